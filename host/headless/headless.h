@@ -1,0 +1,45 @@
+// The headless machine: the host that tests run the game on. No window and no
+// real time: a virtual clock, input from a script the test fills, and records
+// of what the machine showed and sounded.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/host.h"
+
+// What the machine has; both are there unless a test says otherwise.
+void hlsetdisplay(int present);
+void hlsetmouse(int present);
+
+// The script. Events are taken in the order they were added. An event without
+// a time is delivered when the game next waits for input with nothing else to
+// do; an event given a time with hlat is delivered when the virtual clock
+// reaches that time, during a delay or a wait.
+void hlat(long ms);             // the next event added happens at virtual time ms
+void hlmove(int x, int y);      // host pointer to game pixel (x, y), counting mickeys
+void hlmickeys(int dx, int dy); // raw motion in mickeys
+void hlpress(int button);       // 0 left, 1 right
+void hlrelease(int button);
+void hlkey(int key);
+void hlquit(void);              // the window closed or a signal came
+void hlsnap(void);              // record the frame as it is shown at that moment
+
+struct hlframe {
+    long ms;                    // virtual time of the capture
+    std::vector<uint8_t> vram;  // VIDWIDTH * VIDHEIGHT indices
+    uint32_t palette[16];       // 0xRRGGBB
+    int pointershown;           // the driver's pointer was visible
+    int px, py;                 // and stood here
+};
+struct hltone {
+    long ms;     // when it started
+    unsigned hz;
+    long length; // virtual milliseconds it sounded
+};
+
+const std::vector<hlframe> &hlframes(void);
+const std::vector<hltone> &hltones(void);
+const std::vector<long> &hlresets(void); // virtual times of the mouse driver's resets
+long hlclock(void);                      // virtual milliseconds since start
+int hlstarved(void);                     // times the game waited on an empty script
