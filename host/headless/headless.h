@@ -42,4 +42,6 @@ const std::vector<hlframe> &hlframes(void);
 const std::vector<hltone> &hltones(void);
 const std::vector<long> &hlresets(void); // virtual times of the mouse driver's resets
 long hlclock(void);                      // virtual milliseconds since start
+const uint8_t *hlvram(void);             // the video memory lent by vidopen, or null
+const uint32_t *hlpalette(void);         // the palette lent by vidopen, or null
 int hlstarved(void);                     // times the game waited on an empty script
