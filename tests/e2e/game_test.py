@@ -1,0 +1,128 @@
+"""The real game binary end to end: in a real X server with real input, and
+without a display or a mouse. Usage: game_test.py TOLVENIX CASE"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+from xdisplay import picture, screenshot, findwindow, waitfor, xdotool, xenv
+
+BLACK, BLUE, MAGENTA, DARKGRAY, YELLOW, WHITE = 0x000000, 0x0000AA, 0xAA00AA, 0x555555, 0xFFFF55, 0xFFFFFF
+MX, MY = 639, 479
+
+
+def start(game, env):
+    # From a folder of its own, so that the fonts are found where the game is
+    # installed to look, not beside the build.
+    return subprocess.Popen([game], cwd=tempfile.mkdtemp(), env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, text=True)
+
+
+def count(colours, colour):
+    return sum(c == colour for c in colours)
+
+
+def yellowcell(shot, pic):
+    """The cell of the operation column whose label is yellow."""
+    cells = [(0, 118), (130, 238), (250, 358), (370, 479)]
+    found = [i + 1 for i, (top, bottom) in enumerate(cells)
+             if count(shot.region(pic, 40, top + 20, 120, bottom - 20), YELLOW)]
+    assert len(found) == 1, f"yellow labels in cells {found}"
+    return found[0]
+
+
+def firstbox(shot, pic):
+    return shot.region(pic, MX // 2, MY // 8, MX // 2 + 150, MY // 8 + 45)
+
+
+def moveto(pic, gx, gy):
+    xdotool("mousemove", *pic.screenpoint(gx, gy))
+
+
+def click(pic, gx, gy, button):
+    moveto(pic, gx, gy)
+    time.sleep(0.1)
+    xdotool("click", button)
+    time.sleep(0.3)
+
+
+def play(game):
+    p = start(game, xenv())
+    try:
+        started = time.monotonic()
+        pic = picture(findwindow(p.pid))
+        time.sleep(1.0)
+
+        shot = screenshot()
+        assert shot.game(pic, 5, 5) == DARKGRAY, "title ground"
+        assert shot.game(pic, 0, 200) == WHITE and shot.game(pic, MX, 200) == WHITE, "title border"
+        fan = set(shot.region(pic, 0, MY - 1, 15, MY - 1))
+        assert len(fan) == 16, f"the fan's bottom row shows {len(fan)} colours"
+        assert count(shot.region(pic, 200, 150, 440, 230), WHITE) > 200, "the title text"
+
+        waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 5.0 - (time.monotonic() - started) + 3.0,
+                "the board")
+        time.sleep(0.3)
+        shot = screenshot()
+        assert shot.game(pic, 600, 20) == BLACK, "board ground"
+        divider = shot.region(pic, MX // 4, 0, MX // 4 + 10, MY)
+        assert count(divider, MAGENTA) > 500 and count(divider, BLACK) > 500, "hatched divider"
+        assert yellowcell(shot, pic) == 1
+        box = firstbox(shot, pic)
+        assert count(box, YELLOW) > 20, "the first operand"
+        assert count(shot.region(pic, 440, 360, MX, 419), YELLOW) > 20, "the result"
+
+        # Motion down raises the first operand.
+        moveto(pic, 400, 200)
+        time.sleep(0.2)
+        xdotool("mousemove_relative", "--", 0, 10 * pic.scale)
+        waitfor(lambda: firstbox(screenshot(), pic) != box, 2.0, "the first operand to change")
+
+        for cell in (2, 3, 4, 1):
+            click(pic, 40, 240, 1)
+            assert yellowcell(screenshot(), pic) == cell
+
+        click(pic, 400, 300, 3)
+        waitfor(lambda: screenshot().game(pic, 600, 20) == BLUE, 2.0, "the blue ground")
+
+        xdotool("key", "a")
+        out, err = p.communicate(timeout=5)
+        assert p.returncode == 0, f"exit status {p.returncode}: {err}"
+        assert out == "Thanks for playing Tolvenix!\n", repr(out)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+
+
+def nodisplay(game):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    started = time.monotonic()
+    p = start(game, env)
+    out, err = p.communicate(timeout=10)
+    took = time.monotonic() - started
+    print(f"no display: ended after {took * 1000:.0f} ms")
+    assert p.returncode == 1, f"exit status {p.returncode}: {err}"
+    assert out == ("Graphics error: Graphics hardware not detected\n"
+                   "I'm sorry, the Tolvenix game needs EGA video.\n"), repr(out)
+
+
+def nomouse(game):
+    env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
+    env.pop("DISPLAY", None)
+    started = time.monotonic()
+    p = start(game, env)
+    out, err = p.communicate(timeout=20)
+    took = time.monotonic() - started
+    print(f"no mouse: ended after {took * 1000:.0f} ms")
+    assert p.returncode == 1, f"exit status {p.returncode}: {err}"
+    assert out == "I'm sorry, the Tolvenix game needs a mouse.\n", repr(out)
+    assert took >= 5.0, "the title was not shown for its five seconds"
+
+
+if __name__ == "__main__":
+    game, case = sys.argv[1], sys.argv[2]
+    {"play": play, "nodisplay": nodisplay, "nomouse": nomouse}[case](os.path.abspath(game))
+    print(f"{case}: passed")
