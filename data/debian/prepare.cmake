@@ -1,0 +1,15 @@
+# Run by CPack on the staged files of the Debian package, to do what Debian's
+# own packaging tools would: strip the programs of their symbols and of the
+# compiler's notes, and compress the manual pages and the changelog, without
+# a timestamp so that the same sources give the same package.
+set(staged ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
+foreach(program ${CPACK_TOLVENIX_PROGRAMS})
+  execute_process(
+    COMMAND ${CPACK_TOLVENIX_STRIP} --remove-section=.comment
+      --remove-section=.note ${staged}/${program}
+    COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+file(GLOB_RECURSE pages ${staged}/share/man/* ${staged}/share/doc/*/changelog)
+foreach(page ${pages})
+  execute_process(COMMAND gzip -9n ${page} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()

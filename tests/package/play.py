@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""Unpacks the Debian package into a scratch root and starts the game from it
+in an empty folder, on the X server named by TOLVENIX_TEST_DISPLAY. Once the
+title is over the window must show the board, and a key must end the game
+with its farewell line and exit status 0.
+
+play.py PACKAGE_FOLDER"""
+
+import collections
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from xdisplay import display, findwindow, picture, screenshot, xdotool, xenv
+
+BLACK, MAGENTA, YELLOW, WHITE = 0x000000, 0xAA00AA, 0xFFFF55, 0xFFFFFF
+
+
+def boardfaults(pic):
+    """What keeps the screen from showing the board as it first appears, in
+    words; empty when it shows it. The boxes keep clear of the operand boxes
+    and of the pointer, which the mouse reset puts at the centre."""
+    shot = screenshot()
+
+    def colours(left, top, right, bottom):
+        return collections.Counter(shot.region(pic, left, top, right, bottom))
+
+    faults = []
+    ground = colours(172, 10, 300, 470)
+    if set(ground) != {BLACK}:
+        faults.append(f"the ground right of the column is not black: {ground}")
+    for name, box in (("column divider", (160, 10, 168, 470)),
+                      ("first cell divider", (10, 120, 150, 128))):
+        seen = colours(*box)
+        if set(seen) != {BLACK, MAGENTA} or seen[MAGENTA] < seen.total() // 10:
+            faults.append(f"the {name} is not hatched in magenta: {seen}")
+    plus = colours(20, 10, 140, 110)
+    if plus[YELLOW] < 10 or plus[WHITE]:
+        faults.append(f"the chosen operation + is not yellow: {plus}")
+    minus = colours(20, 130, 140, 230)
+    if minus[WHITE] < 5 or minus[YELLOW]:
+        faults.append(f"the operation - is not white: {minus}")
+    return faults
+
+
+def play(game, folder):
+    env = xenv()
+    env.pop("SDL_VIDEODRIVER", None)
+    p = subprocess.Popen([game], cwd=folder, env=env, stdout=subprocess.PIPE, text=True)
+    try:
+        pic = picture(findwindow(p.pid))
+        # The title stays for five seconds; the board follows.
+        deadline = time.monotonic() + 15
+        faults = boardfaults(pic)
+        while faults and time.monotonic() < deadline:
+            time.sleep(0.25)
+            faults = boardfaults(pic)
+        if faults:
+            raise SystemExit("no board within 15 s of the window opening:\n" + "\n".join(faults))
+        xdotool("windowfocus", "--sync", findwindow(p.pid))
+        xdotool("key", "a")
+        out, _ = p.communicate(timeout=10)
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait()
+    if p.returncode != 0 or out != "Thanks for playing Tolvenix!\n":
+        raise SystemExit(f"the game ended with status {p.returncode} and wrote {out!r}")
+
+
+def main():
+    display()  # fails, not skips, without a test display
+    packages = glob.glob(os.path.join(sys.argv[1], "tolvenix_*.deb"))
+    if len(packages) != 1:
+        raise SystemExit(f"want one package in {sys.argv[1]}, found {packages}")
+    with tempfile.TemporaryDirectory() as root, tempfile.TemporaryDirectory() as elsewhere:
+        subprocess.run(["dpkg-deb", "-x", packages[0], root], check=True)
+        play(os.path.join(root, "usr/games/tolvenix"), elsewhere)
+
+
+main()
