@@ -38,10 +38,6 @@ whole numbers with their result on the right. Moving the mouse changes the
 selected number, clicks step through the operations, switch between the
 numbers and change the background colour, and any key ends the game.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Folders get the usual modes whatever the umask of whoever builds.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE
-  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PRE_BUILD_SCRIPTS ${data}/debian/prepare.cmake)
 set(CPACK_TOLVENIX_PROGRAMS ${CMAKE_INSTALL_BINDIR}/tolvenix)
 set(CPACK_TOLVENIX_STRIP ${CMAKE_STRIP})
