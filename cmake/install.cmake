@@ -5,6 +5,7 @@ include(GNUInstallDirs)
 set(TOLVENIX_ID io.github.tolvenix.Tolvenix)
 set(data ${PROJECT_SOURCE_DIR}/data)
 
+# bin, unless told otherwise: the Debian package puts the game in games.
 install(TARGETS tolvenix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${data}/${TOLVENIX_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -39,7 +40,7 @@ selected number, clicks step through the operations, switch between the
 numbers and change the background colour, and any key ends the game.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PRE_BUILD_SCRIPTS ${data}/debian/prepare.cmake)
-set(CPACK_TOLVENIX_PROGRAMS ${CMAKE_INSTALL_BINDIR}/tolvenix)
+set(CPACK_TOLVENIX_GAME ${CMAKE_INSTALL_BINDIR}/tolvenix)
 set(CPACK_TOLVENIX_STRIP ${CMAKE_STRIP})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)

@@ -1,15 +1,13 @@
 # Run by CPack on the staged files of the Debian package, to do what Debian's
-# own packaging tools would: strip the programs of their symbols and of the
+# own packaging tools would: strip the game of its symbols and of the
 # compiler's notes; compress the manual pages and the changelog, without a
 # timestamp so that the same sources give the same package; and give every
 # folder the usual mode, which otherwise follows the umask of whoever builds.
 set(staged ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
-foreach(program ${CPACK_TOLVENIX_PROGRAMS})
-  execute_process(
-    COMMAND ${CPACK_TOLVENIX_STRIP} --remove-section=.comment
-      --remove-section=.note ${staged}/${program}
-    COMMAND_ERROR_IS_FATAL ANY)
-endforeach()
+execute_process(
+  COMMAND ${CPACK_TOLVENIX_STRIP} --remove-section=.comment
+    --remove-section=.note ${staged}/${CPACK_TOLVENIX_GAME}
+  COMMAND_ERROR_IS_FATAL ANY)
 file(GLOB_RECURSE pages ${staged}/share/man/* ${staged}/share/doc/*/changelog)
 foreach(page ${pages})
   execute_process(COMMAND gzip -9n ${page} COMMAND_ERROR_IS_FATAL ANY)
