@@ -45,3 +45,10 @@ long hlclock(void);                      // virtual milliseconds since start
 const uint8_t *hlvram(void);             // the video memory lent by vidopen, or null
 const uint32_t *hlpalette(void);         // the palette lent by vidopen, or null
 int hlstarved(void);                     // times the game waited on an empty script
+
+// When the game waits with no input left in the script, the machine does as
+// hlquit does, so that the game ends instead of hanging, and counts it.
+
+// The frame as the screen showed it, the pointer drawn in: 0, or -1 when the
+// file could not be written.
+int hlsavepng(const hlframe &f, const char *path);

@@ -1,0 +1,415 @@
+// The machine on SDL2: a window showing the picture, the mouse driver fed by
+// the window's pointer, keys, the speaker on SDL audio and the clock.
+
+#include "host/sdl/sdlhost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "host/common/driver.h"
+#include "host/common/keys.h"
+#include "host/common/pace.h"
+#include "host/common/picture.h"
+
+namespace {
+
+const int16_t amplitude = 8231; // a square wave at about -12 dBFS
+// With vsync the present waits for the refresh itself; asking a little early
+// keeps it from missing one.
+const double vsyncmargin = 2;
+
+struct screen {
+    SDL_Window *window = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    SDL_Texture *texture = nullptr;
+    const uint8_t *vram = nullptr;
+    const uint32_t *palette = nullptr;
+    std::vector<uint32_t> converted; // the video memory through the palette
+    int stale = 1;                   // converted is older than the video memory
+    SDL_Rect dest = {0, 0, VIDWIDTH, VIDHEIGHT}; // the picture, in drawable pixels
+    double density = 1;                          // drawable pixels per window point
+    int vsync = 0;
+    void (*watcher)(void) = nullptr;
+};
+screen s;
+
+struct speaker {
+    int tried = 0;
+    SDL_AudioDeviceID device = 0;
+    int rate = 48000;
+    std::atomic<unsigned> hz{0};
+    double phase = 0; // the audio thread's
+};
+speaker sp;
+
+int started = 0;
+
+double now(void) { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+
+// The events subsystem alone keeps keys, signals and the clock working
+// before the display opens and after it closes.
+void start(void)
+{
+    if (!started)
+        SDL_InitSubSystem(SDL_INIT_EVENTS);
+    started = 1;
+}
+
+void fill(void *, Uint8 *stream, int len)
+{
+    int16_t *out = reinterpret_cast<int16_t *>(stream);
+    unsigned hz = sp.hz.load();
+    double step = double(hz) / sp.rate;
+    for (int i = 0; i < len / 2; i++) {
+        out[i] = !hz ? 0 : sp.phase < 0.5 ? amplitude : int16_t(-amplitude);
+        sp.phase += step;
+        sp.phase -= std::floor(sp.phase);
+    }
+}
+
+// A short buffer, so that a tone starts and stops within 10 ms. The device
+// stays paused while silent, so an idle game costs no audio callbacks.
+void openaudio(void)
+{
+    if (sp.tried)
+        return;
+    sp.tried = 1;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return;
+    SDL_AudioSpec want = {}, have;
+    want.freq = 48000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 256;
+    want.callback = fill;
+    sp.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!sp.device) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    sp.rate = have.freq;
+}
+
+// The largest whole scale that fits the drawable, centred and letterboxed in
+// black; below 1x the picture is only kept at 4:3, and smoothed. The
+// destination is worked out here rather than by SDL's logical size, which
+// would round the pointer's coordinates to whole game pixels.
+void layout(void)
+{
+    int ww, wh, ow, oh;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
+    s.density = ww > 0 ? double(ow) / ww : 1;
+    int scale = std::min(ow / VIDWIDTH, oh / VIDHEIGHT);
+    int w = VIDWIDTH * scale, h = VIDHEIGHT * scale;
+    if (scale < 1) {
+        w = std::min(ow, oh * 4 / 3);
+        h = w * 3 / 4;
+    }
+    s.dest = {(ow - w) / 2, (oh - h) / 2, w, h};
+    SDL_SetTextureScaleMode(s.texture, scale >= 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    framechanged();
+}
+
+void setperiod(void)
+{
+    SDL_DisplayMode mode;
+    int hz = 60;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(s.window), &mode) == 0 && mode.refresh_rate > 0)
+        hz = mode.refresh_rate;
+    frameperiod(1000.0 / hz - (s.vsync ? vsyncmargin : 0));
+}
+
+// Window points to game pixels, as fractions, not clamped.
+double gamex(int x) { return (x * s.density - s.dest.x) * int(VIDWIDTH) / s.dest.w; }
+double gamey(int y) { return (y * s.density - s.dest.y) * int(VIDHEIGHT) / s.dest.h; }
+
+void present(void)
+{
+    if (s.stale)
+        convertpicture(s.vram, s.palette, s.converted.data());
+    s.stale = 0;
+    void *pixels;
+    int pitch;
+    if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
+        uint8_t *rows = static_cast<uint8_t *>(pixels);
+        for (int y = 0; y < VIDHEIGHT; y++)
+            memcpy(rows + y * pitch, &s.converted[y * VIDWIDTH], VIDWIDTH * sizeof(uint32_t));
+        pointerstate p = drvpointer();
+        if (p.shown)
+            drawpointer(static_cast<uint32_t *>(pixels), pitch / int(sizeof(uint32_t)), p.x, p.y);
+        SDL_UnlockTexture(s.texture);
+    }
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, &s.dest);
+    SDL_RenderPresent(s.renderer);
+    framepresented(now());
+    if (s.watcher)
+        s.watcher();
+}
+
+void presentifdue(void)
+{
+    if (s.window && framedue(now()) == 0)
+        present();
+}
+
+void togglefullscreen(void)
+{
+    int full = SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// Lone modifiers put nothing in the buffer, as on the PC. A key is its ASCII
+// code where it has one, else a value made from its scan code.
+void keydown(const SDL_KeyboardEvent &k)
+{
+    SDL_Keycode sym = k.keysym.sym;
+    if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT)) {
+        if (!k.repeat)
+            togglefullscreen();
+        return;
+    }
+    switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+        return;
+    }
+    keyput(sym > 0 && sym < 128 ? int(sym) : 256 + int(k.keysym.scancode));
+}
+
+void button(const SDL_MouseButtonEvent &b)
+{
+    drvmoveto(gamex(b.x), gamey(b.y));
+    if (b.button == SDL_BUTTON_LEFT || b.button == SDL_BUTTON_RIGHT)
+        drvbutton(b.button == SDL_BUTTON_LEFT ? 0 : 1, b.state == SDL_PRESSED);
+}
+
+void handle(const SDL_Event &e)
+{
+    paceactivity();
+    switch (e.type) {
+    case SDL_QUIT:
+        // The window closed, or SIGINT or SIGTERM: a key ends the game its
+        // normal way, and every button goes up so that a wait for a release
+        // cannot hang.
+        keyput(QUITKEY);
+        drvletgo();
+        break;
+    case SDL_KEYDOWN:
+        keydown(e.key);
+        break;
+    case SDL_MOUSEMOTION:
+        drvmoveto(gamex(e.motion.x), gamey(e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        button(e.button);
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            layout();
+        else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
+            setperiod();
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            framechanged();
+        break;
+    }
+}
+
+void takeevents(void)
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+}
+
+// Sleeps until the next event, the pending frame's deadline or limit ms
+// (limit < 0: no limit). With the window closed only a signal can bring
+// anything, and SDL has no blocking wait then: short sleeps, the caller
+// taking the events.
+void waitevent(double limit)
+{
+    if (!s.window) {
+        SDL_Delay(limit >= 0 && limit < 10 ? Uint32(std::ceil(limit)) : 10);
+        return;
+    }
+    double due = framedue(now());
+    double t = due < 0 ? limit : limit < 0 ? due : std::min(due, limit);
+    SDL_Event e;
+    if (t < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, int(std::ceil(t))))
+        handle(e);
+}
+
+void hostcall(int call)
+{
+    start();
+    takeevents();
+    presentifdue();
+    if (paceidle(call)) {
+        waitevent(-1);
+        takeevents();
+        pacewoke();
+        presentifdue();
+    }
+}
+
+// The picture's centre in window points; the motion event the warp brings
+// then maps to where the driver already has the pointer, and counts nothing.
+void warpcentre(void)
+{
+    int x = int(std::lround((s.dest.x + s.dest.w / 2.0) / s.density));
+    int y = int(std::lround((s.dest.y + s.dest.h / 2.0) / s.density));
+    SDL_WarpMouseInWindow(s.window, x, y);
+    drvplace(gamex(x), gamey(y));
+}
+
+void closescreen(void)
+{
+    if (s.texture)
+        SDL_DestroyTexture(s.texture);
+    if (s.renderer)
+        SDL_DestroyRenderer(s.renderer);
+    if (s.window)
+        SDL_DestroyWindow(s.window);
+    s.texture = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+    s.vram = nullptr;
+    s.palette = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace
+
+void sdlwatchframes(void (*watcher)(void)) { s.watcher = watcher; }
+
+// SDL falls back by itself on a screenless driver when there is no display:
+// that counts as none. Asked for by name, such a driver is a display without
+// a pointing device, so the mouse driver is not installed.
+int vidopen(const uint8_t *vram, const uint32_t *palette)
+{
+    start();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return -1;
+    const char *driver = SDL_GetCurrentVideoDriver();
+    int screenless = !strcmp(driver, "offscreen") || !strcmp(driver, "dummy");
+    if (screenless && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return -1;
+    }
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        scale = std::max(1, std::min(usable.w / VIDWIDTH, usable.h / VIDHEIGHT));
+    s.window = SDL_CreateWindow("Tolvenix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, VIDWIDTH * scale,
+                                VIDHEIGHT * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (s.window) {
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!s.renderer)
+            s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+    }
+    if (s.renderer)
+        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VIDWIDTH,
+                                      VIDHEIGHT);
+    if (!s.texture) {
+        closescreen();
+        return -1;
+    }
+    SDL_RendererInfo info;
+    s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_SetWindowMinimumSize(s.window, VIDWIDTH / 4, VIDHEIGHT / 4);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StopTextInput();
+    s.vram = vram;
+    s.palette = palette;
+    s.converted.resize(VIDWIDTH * VIDHEIGHT);
+    s.stale = 1;
+    drvinstall(!screenless);
+    setperiod();
+    layout();
+    openaudio();
+    return 0;
+}
+
+void vidclose(void) { closescreen(); }
+
+void vidtouch(void)
+{
+    s.stale = 1;
+    framechanged();
+    paceactivity();
+}
+
+void int33(mouseregs *r)
+{
+    hostcall(int33call(r));
+    int reset = r->ax == 0;
+    drvservice(r);
+    if (reset && r->ax != 0 && s.window)
+        warpcentre();
+}
+
+int kbhit(void)
+{
+    hostcall(CALLKBHIT);
+    return keywaiting();
+}
+
+int getch(void)
+{
+    start();
+    for (;;) {
+        takeevents();
+        presentifdue();
+        if (keywaiting())
+            return keytake();
+        waitevent(-1);
+    }
+}
+
+void sound(unsigned hz)
+{
+    openaudio();
+    if (!sp.device)
+        return;
+    sp.hz = hz;
+    SDL_PauseAudioDevice(sp.device, hz == 0);
+}
+
+void nosound(void)
+{
+    sp.hz = 0;
+    if (sp.device)
+        SDL_PauseAudioDevice(sp.device, 1);
+}
+
+// Keeps the window alive meanwhile: events taken, frames presented.
+void delay(unsigned ms)
+{
+    start();
+    double end = now() + ms;
+    for (;;) {
+        takeevents();
+        presentifdue();
+        double left = end - now();
+        if (left <= 0)
+            return;
+        waitevent(left);
+    }
+}
