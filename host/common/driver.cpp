@@ -16,14 +16,17 @@ struct driver {
     uint16_t presses[2] = {0, 0};
     int pressx[2] = {0, 0}, pressy[2] = {0, 0};
     uint16_t mickeyx = 0, mickeyy = 0; // 16-bit counters that wrap
-    double fracx = 0, fracy = 0;       // motion not yet a whole mickey
+    // Motion counts from an origin of the host pointer: whole mickeys since
+    // it, so that fractions are kept exactly and slow motion is never lost.
+    double ox = VIDWIDTH / 2, oy = VIDHEIGHT / 2;
+    long countedx = 0, countedy = 0;
 };
 driver d;
 
 int clampint(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 double clampdouble(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-void setpointer(double x, double y)
+void follow(double x, double y)
 {
     d.hx = x;
     d.hy = y;
@@ -31,14 +34,21 @@ void setpointer(double x, double y)
     d.y = clampint(int(std::floor(y)), 0, VIDHEIGHT - 1);
 }
 
-// Whole mickeys go to the counter; the fraction waits for more motion, so
-// slow motion is never lost.
-void count(double &frac, uint16_t &counter, double mickeys)
+// A move that counts no motion: the origin goes with the pointer, and a
+// fraction of a mickey not yet counted is dropped.
+void setpointer(double x, double y)
 {
-    frac += mickeys;
-    double whole = std::trunc(frac);
-    frac -= whole;
-    counter = uint16_t(counter + int(whole));
+    follow(x, y);
+    d.ox = x;
+    d.oy = y;
+    d.countedx = d.countedy = 0;
+}
+
+void count(uint16_t &counter, long &counted, double mickeys)
+{
+    long whole = long(std::trunc(mickeys));
+    counter = uint16_t(counter + (whole - counted));
+    counted = whole;
 }
 
 void reset(mouseregs *r)
@@ -48,7 +58,6 @@ void reset(mouseregs *r)
     d.presses[0] = d.presses[1] = 0;
     d.pressx[0] = d.pressx[1] = d.pressy[0] = d.pressy[1] = 0;
     d.mickeyx = d.mickeyy = 0;
-    d.fracx = d.fracy = 0;
     r->ax = -1; // 0FFFFh: installed
     r->bx = 2;  // buttons
 }
@@ -73,9 +82,9 @@ void drvinstall(int present) { d.installed = present; }
 
 void drvmoveto(double x, double y)
 {
-    count(d.fracx, d.mickeyx, (x - d.hx) * mickeysperx);
-    count(d.fracy, d.mickeyy, (y - d.hy) * mickeyspery);
-    setpointer(x, y);
+    count(d.mickeyx, d.countedx, (x - d.ox) * mickeysperx);
+    count(d.mickeyy, d.countedy, (y - d.oy) * mickeyspery);
+    follow(x, y);
 }
 
 void drvplace(double x, double y) { setpointer(x, y); }

@@ -1,0 +1,225 @@
+// The headless machine itself: its virtual clock, the script, the records it
+// keeps, and the display and mouse it can be told it lacks.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "host/common/keys.h"
+#include "mouse/mouse.h"
+#include "tests/host/machine.h"
+
+namespace {
+
+class virtualclock : public onmachine {};
+
+TEST_F(virtualclock, delayadvancesatonceanddeliverstimedeventsontheway)
+{
+    long t = hlclock();
+    hlat(t + 50);
+    hlpress(0);
+    hlat(t + 70);
+    hlsnap();
+    hlat(t + 500);
+    hlrelease(0);
+    delay(100);
+    EXPECT_EQ(hlclock(), t + 100);
+    ASSERT_FALSE(hlframes().empty());
+    EXPECT_EQ(hlframes().back().ms, t + 70);
+    EXPECT_EQ(leftbutton(), 1);
+    // The release waits for its time: the next wait jumps the clock there.
+    while (leftbutton()) {
+    }
+    EXPECT_EQ(hlclock(), t + 500);
+}
+
+TEST_F(virtualclock, anuntimedeventholdsbackthetimedonesafterit)
+{
+    long t = hlclock();
+    hlkey('a');
+    hlat(t + 10);
+    hlkey('b');
+    delay(20);
+    EXPECT_FALSE(keywaiting());
+    EXPECT_EQ(getch(), 'a');
+    EXPECT_EQ(getch(), 'b');
+    EXPECT_EQ(hlclock(), t + 20) << "the time had already passed";
+}
+
+TEST_F(virtualclock, snapsaretakenatthewaitbeforethenextevent)
+{
+    size_t before = hlframes().size();
+    mouseshow();
+    hlsnap();
+    hlsnap();
+    hlmove(10, 10);
+    hlsnap();
+    settle();
+    ASSERT_EQ(hlframes().size(), before + 3);
+    EXPECT_EQ(hlframes()[before].px, 320);
+    EXPECT_EQ(hlframes()[before + 1].px, 320);
+    EXPECT_EQ(hlframes()[before + 2].px, 10);
+    EXPECT_TRUE(hlframes()[before + 2].pointershown);
+}
+
+TEST_F(virtualclock, tonesarelogged)
+{
+    size_t before = hltones().size();
+    long t = hlclock();
+    sound(440);
+    delay(100);
+    sound(880);
+    delay(50);
+    nosound();
+    delay(30);
+    ASSERT_EQ(hltones().size(), before + 2);
+    hltone first = hltones()[before], second = hltones()[before + 1];
+    EXPECT_EQ(first.ms, t);
+    EXPECT_EQ(first.hz, 440u);
+    EXPECT_EQ(first.length, 100);
+    EXPECT_EQ(second.ms, t + 100);
+    EXPECT_EQ(second.hz, 880u);
+    EXPECT_EQ(second.length, 50);
+}
+
+TEST_F(virtualclock, resetsareloggedwiththeirtime)
+{
+    size_t before = hlresets().size();
+    delay(25);
+    long t = hlclock();
+    mousereset();
+    delay(5);
+    mousereset();
+    ASSERT_EQ(hlresets().size(), before + 2);
+    EXPECT_EQ(hlresets()[before], t);
+    EXPECT_EQ(hlresets()[before + 1], t + 5);
+}
+
+class script : public onmachine {};
+
+TEST_F(script, eachwaitdeliversoneevent)
+{
+    hlkey('x');
+    hlkey('y');
+    while (!kbhit()) {
+    }
+    EXPECT_EQ(getch(), 'x');
+    EXPECT_FALSE(keywaiting()) << "the second key is still in the script";
+    EXPECT_EQ(getch(), 'y');
+}
+
+TEST_F(script, anemptyscriptquitsandcountsit)
+{
+    starvesexpected = 2;
+    hlpress(0);
+    settle();
+    while (leftbutton()) {
+    }
+    EXPECT_EQ(getch(), QUITKEY);
+    EXPECT_EQ(getch(), QUITKEY) << "getch with nothing left quits as well";
+}
+
+TEST_F(script, quittypesakeyandletsthebuttonsgo)
+{
+    hlpress(0);
+    hlpress(1);
+    hlquit();
+    while (!kbhit()) {
+    }
+    EXPECT_EQ(getch(), QUITKEY);
+    EXPECT_EQ(ask(3).bx, 0);
+}
+
+TEST(keybuffer, holdssixteenkeysanddropsthenext)
+{
+    for (int k = 1; k <= 17; k++)
+        keyput(k);
+    for (int k = 1; k <= 16; k++) {
+        ASSERT_TRUE(keywaiting());
+        EXPECT_EQ(keytake(), k);
+    }
+    EXPECT_FALSE(keywaiting());
+    keyput(99);
+    EXPECT_EQ(keytake(), 99) << "the ring goes on after wrapping";
+}
+
+TEST(display, lendsthevideomemoryorisabsent)
+{
+    static uint8_t vram[VIDWIDTH * VIDHEIGHT];
+    static uint32_t palette[16];
+    hlsetdisplay(0);
+    EXPECT_EQ(vidopen(vram, palette), -1);
+    EXPECT_EQ(hlvram(), nullptr);
+    hlsetdisplay(1);
+    EXPECT_EQ(vidopen(vram, palette), 0);
+    EXPECT_EQ(hlvram(), vram);
+    EXPECT_EQ(hlpalette(), palette);
+    vidclose();
+    EXPECT_EQ(hlvram(), nullptr);
+}
+
+std::vector<uint8_t> readpng(const std::string &path)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (image.width != VIDWIDTH || image.height != VIDHEIGHT ||
+        !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return {};
+    return rgb;
+}
+
+uint32_t pixel(const std::vector<uint8_t> &rgb, int x, int y)
+{
+    const uint8_t *p = &rgb[(y * VIDWIDTH + x) * 3];
+    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+TEST(png, showsthepicturethroughthepaletteandthepointer)
+{
+    hlframe f;
+    f.ms = 0;
+    f.vram.assign(VIDWIDTH * VIDHEIGHT, 1);
+    f.vram[479 * VIDWIDTH + 639] = 2;
+    for (int i = 0; i < 16; i++)
+        f.palette[i] = 0x010203u * uint32_t(i);
+    f.palette[1] = 0x0000AAu;
+    f.palette[2] = 0xFF5555u;
+    f.pointershown = 1;
+    f.px = 100;
+    f.py = 200;
+    std::string path = testing::TempDir() + "hostframe" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(hlsavepng(f, path.c_str()), 0);
+    std::vector<uint8_t> rgb = readpng(path);
+    unlink(path.c_str());
+    ASSERT_FALSE(rgb.empty());
+    EXPECT_EQ(pixel(rgb, 0, 0), 0x0000AAu);
+    EXPECT_EQ(pixel(rgb, 639, 479), 0xFF5555u);
+    EXPECT_EQ(pixel(rgb, 100, 200), 0x000000u) << "the arrow's outlined tip";
+    EXPECT_EQ(pixel(rgb, 101, 205), 0xFFFFFFu) << "inside the arrow";
+    EXPECT_EQ(pixel(rgb, 110, 200), 0x0000AAu) << "beside the arrow";
+    EXPECT_EQ(f.vram[200 * VIDWIDTH + 100], 1) << "never drawn into the video memory";
+
+    f.pointershown = 0;
+    ASSERT_EQ(hlsavepng(f, path.c_str()), 0);
+    rgb = readpng(path);
+    unlink(path.c_str());
+    ASSERT_FALSE(rgb.empty());
+    EXPECT_EQ(pixel(rgb, 101, 205), 0x0000AAu);
+}
+
+TEST(png, reportsafilethatcannotbewritten)
+{
+    hlframe f;
+    f.vram.assign(VIDWIDTH * VIDHEIGHT, 0);
+    std::string path = testing::TempDir() + "no-such-folder/frame.png";
+    EXPECT_EQ(hlsavepng(f, path.c_str()), -1);
+}
+
+} // namespace
