@@ -1,0 +1,45 @@
+// What the graphics services keep between calls, and the drawing helpers
+// their source files share. Not for callers of the services.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "graphics/jhf.h"
+#include "host/host.h"
+
+struct box {
+    int64_t left, top, right, bottom; // absolute, edges included
+};
+
+struct fontslot {
+    const char *file;
+    strokefont font;
+    int loaded;  // read once, kept for the run
+    int failure; // why this session could not read it, or 0
+};
+
+struct graphstate {
+    uint8_t vram[VIDWIDTH * VIDHEIGHT];
+    uint32_t palette[16];
+    int open = 0;
+    int error = 0;
+    std::string path;    // the first folder fonts are looked for in
+    std::string errfile; // the file of the last file error
+    char message[96];    // grapherrormsg's text
+    int colour = 15;
+    int fillpattern = 1, fillcolour = 15;
+    int vpleft = 0, vptop = 0, vpright = VIDWIDTH - 1, vpbottom = VIDHEIGHT - 1, vpclip = 1;
+    int font = 0, charsize = 1, horiz = 0, vert = 2;
+    fontslot triplex{"rowmant.jhf", {}, 0, 0};
+    fontslot sans{"futural.jhf", {}, 0, 0};
+};
+
+extern graphstate graph;
+extern const uint8_t fillbits[12][8]; // a row a byte, the leftmost pixel in the top bit
+
+int ready(void); // graphics mode is on; if not, the error code says so
+box cliprect(void); // where drawing may go: the viewport with clip on, else the screen
+void drawline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int colour);
+void fillbox(const box &clip, int64_t left, int64_t top, int64_t right, int64_t bottom,
+             const uint8_t *pattern, int colour);
