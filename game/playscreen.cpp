@@ -1,6 +1,7 @@
 #include "game/playscreen.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "graphics/graphics.h"
 

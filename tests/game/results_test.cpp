@@ -10,11 +10,15 @@
 
 namespace {
 
-const int midy = 240;
+// Large vertical motion leaves the pointer at the screen's edge, so clicks
+// reach their column by horizontal motion alone, which never changes an
+// operand. The pointer starts at the centre.
+int pointerx = 320;
 
 void click(int x)
 {
-    hlmove(x, midy);
+    hlmickeys(x - pointerx, 0);
+    pointerx = x;
     hlpress(0);
     hlrelease(0);
 }
