@@ -1,0 +1,121 @@
+// Finding the stroked fonts, and the default font at size 1 when they can't
+// be had. These tests run on services built to find no fonts of the
+// system's, so that initgraph's folder is the only place fonts come from.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/graphics/testscreen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A new empty folder.
+std::string folder(const char *name)
+{
+    fs::path p = fs::path(testing::TempDir()) / "tolvenixfonts" / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p.string();
+}
+
+void entergraphics(const std::string &path)
+{
+    hlsetdisplay(1);
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, path.c_str());
+    ASSERT_EQ(graphresult(), grOk);
+}
+
+void writefile(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string sample(const char *file)
+{
+    std::ifstream in(fs::path(HERSHEY_SAMPLES) / file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What settextstyle left when the font could not be had: the default font
+// at size 1, whatever was in force before.
+void checkfallback(int code, const char *message)
+{
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 5);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 8);
+    int got = graphresult();
+    EXPECT_EQ(got, code);
+    EXPECT_STREQ(grapherrormsg(got), message);
+    EXPECT_EQ(textwidth("ab"), 16);
+    EXPECT_EQ(textheight("ab"), 8);
+    cleardevice();
+    outtextxy(10, 10, "\xDB");
+    EXPECT_EQ(ink(WHITE).count, 64);
+    closegraph();
+}
+
+TEST(fontfiles, missingfilefallsbacktothedefaultfont)
+{
+    entergraphics(folder("missing"));
+    checkfallback(grFontNotFound, "Font file not found (rowmant.jhf)");
+}
+
+TEST(fontfiles, malformedfilefallsbacktothedefaultfont)
+{
+    std::string dir = folder("malformed");
+    writefile(fs::path(dir) / "rowmant.jhf", "This is not a font.\n");
+    entergraphics(dir);
+    checkfallback(grInvalidFont, "Invalid font file (rowmant.jhf)");
+
+    // cut in the middle of a glyph
+    writefile(fs::path(dir) / "rowmant.jhf", sample("rowmant.jhf").substr(0, 3000));
+    entergraphics(dir);
+    checkfallback(grInvalidFont, "Invalid font file (rowmant.jhf)");
+}
+
+TEST(fontfiles, unreadablefileisaniorerror)
+{
+    std::string dir = folder("unreadable");
+    fs::create_directory(fs::path(dir) / "rowmant.jhf");
+    entergraphics(dir);
+    checkfallback(grIOerror, "Graphics I/O error");
+}
+
+// A font not found is not looked for again until the next initgraph; once
+// read, it is kept for the run. "" is the current directory.
+TEST(fontfiles, fontisreadonceandkept)
+{
+    std::string dir = folder("kept");
+    entergraphics(dir);
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 8);
+    EXPECT_EQ(graphresult(), grFontNotFound);
+
+    writefile(fs::path(dir) / "futural.jhf", sample("futural.jhf"));
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 8);
+    EXPECT_EQ(graphresult(), grFontNotFound);
+    EXPECT_EQ(textheight("H"), 8);
+    closegraph();
+
+    fs::path was = fs::current_path();
+    fs::current_path(dir);
+    entergraphics("");
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 8);
+    fs::current_path(was);
+    EXPECT_EQ(graphresult(), grOk);
+    EXPECT_EQ(textheight("H"), 42);
+    closegraph();
+
+    fs::remove(fs::path(dir) / "futural.jhf");
+    entergraphics(folder("empty"));
+    settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 8);
+    EXPECT_EQ(graphresult(), grOk);
+    EXPECT_EQ(textheight("H"), 42);
+    closegraph();
+}
+
+} // namespace
