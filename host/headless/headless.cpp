@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <deque>
+#include <utility>
 
 #include "host/common/driver.h"
 #include "host/common/keys.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum { MOVE, MICKEYS, PRESS, RELEASE, KEY, QUIT, SNAP };
+enum { MOVE, MICKEYS, PRESS, RELEASE, KEY, QUIT, SNAP, CALL };
 
 struct entry {
     int kind;
@@ -24,10 +25,12 @@ struct machine {
     const uint8_t *vram = nullptr;
     const uint32_t *palette = nullptr;
     std::deque<entry> script;
+    std::deque<std::function<void()>> calls; // the functions of the script's CALL events, in order
     long nextat = -1;
     long clock = 0;
     int sounding = 0;
     int starved = 0;
+    long kbhits = 0;
     std::vector<hlframe> frames;
     std::vector<hltone> tones;
     std::vector<long> resets;
@@ -84,6 +87,12 @@ void takenext(void)
     case SNAP:
         snap();
         return;
+    case CALL: {
+        std::function<void()> fn = std::move(m.calls.front());
+        m.calls.pop_front();
+        fn();
+        return;
+    }
     case MOVE:
         drvmoveto(e.a, e.b);
         break;
@@ -104,12 +113,12 @@ void takenext(void)
     paceactivity();
 }
 
-// The game waits for input: the snaps that come up first, then the next
-// input event. With no input left the machine quits, counting it, so that the
-// game ends instead of hanging.
+// The game waits for input: the snaps and calls that come up first, then the
+// next input event. With no input left the machine quits, counting it, so
+// that the game ends instead of hanging.
 void wait(void)
 {
-    while (!m.script.empty() && m.script.front().kind == SNAP)
+    while (!m.script.empty() && (m.script.front().kind == SNAP || m.script.front().kind == CALL))
         takenext();
     if (m.script.empty()) {
         quit();
@@ -140,6 +149,11 @@ void hlrelease(int button) { add(RELEASE, button); }
 void hlkey(int key) { add(KEY, key); }
 void hlquit(void) { add(QUIT); }
 void hlsnap(void) { add(SNAP); }
+void hlcall(std::function<void()> fn)
+{
+    m.calls.push_back(std::move(fn));
+    add(CALL);
+}
 
 const std::vector<hlframe> &hlframes(void) { return m.frames; }
 const std::vector<hltone> &hltones(void) { return m.tones; }
@@ -148,6 +162,7 @@ long hlclock(void) { return m.clock; }
 const uint8_t *hlvram(void) { return m.vram; }
 const uint32_t *hlpalette(void) { return m.palette; }
 int hlstarved(void) { return m.starved; }
+long hlkbhits(void) { return m.kbhits; }
 
 int hlsavepng(const hlframe &f, const char *path)
 {
@@ -197,6 +212,7 @@ void int33(mouseregs *r)
 
 int kbhit(void)
 {
+    m.kbhits++;
     hostcall(CALLKBHIT);
     return keywaiting();
 }

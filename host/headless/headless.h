@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "host/host.h"
@@ -24,6 +25,7 @@ void hlrelease(int button);
 void hlkey(int key);
 void hlquit(void);              // the window closed or a signal came
 void hlsnap(void);              // record the frame as it is shown at that moment
+void hlcall(std::function<void()> fn); // run fn when it comes up, as a snap is taken; it may add events
 
 struct hlframe {
     long ms;                    // virtual time of the capture
@@ -45,6 +47,7 @@ long hlclock(void);                      // virtual milliseconds since start
 const uint8_t *hlvram(void);             // the video memory lent by vidopen, or null
 const uint32_t *hlpalette(void);         // the palette lent by vidopen, or null
 int hlstarved(void);                     // times the game waited on an empty script
+long hlkbhits(void);                     // kbhit calls so far: the play loop makes one a pass
 
 // When the game waits with no input left in the script, the machine does as
 // hlquit does, so that the game ends instead of hanging, and counts it.
