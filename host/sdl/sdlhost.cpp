@@ -193,6 +193,17 @@ void keydown(const SDL_KeyboardEvent &k)
     keyput(sym > 0 && sym < 128 ? int(sym) : 256 + int(k.keysym.scancode));
 }
 
+// As the pointer leaves the window SDL reports it once more, at the edge,
+// just before the leaving: the position it had inside stays instead.
+void motion(const SDL_MouseMotionEvent &m)
+{
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+        next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE)
+        return;
+    drvmoveto(gamex(m.x), gamey(m.y));
+}
+
 void button(const SDL_MouseButtonEvent &b)
 {
     drvmoveto(gamex(b.x), gamey(b.y));
@@ -215,7 +226,7 @@ void handle(const SDL_Event &e)
         keydown(e.key);
         break;
     case SDL_MOUSEMOTION:
-        drvmoveto(gamex(e.motion.x), gamey(e.motion.y));
+        motion(e.motion);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -305,6 +316,8 @@ void sdlwatchframes(void (*watcher)(void)) { s.watcher = watcher; }
 int vidopen(const uint8_t *vram, const uint32_t *palette)
 {
     start();
+    // The click that brings the window into focus is a click like any other.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return -1;
     const char *driver = SDL_GetCurrentVideoDriver();

@@ -1,0 +1,92 @@
+// A small program on the SDL host that a test drives line by line on its
+// standard input, answering on its standard output:
+//   state        x y buttons mickeysx mickeysy keywaiting
+//   reset        ax bx of service 0 (the pointer stays hidden)
+//   show, hide   services 1 and 2
+//   press B      ax bx cx dx of service 5 for button B
+//   key          the next key, waiting for one
+//   tone HZ MS   a tone for MS milliseconds
+// It answers "ready" once its window is open, or "nodisplay".
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/host.h"
+
+namespace {
+
+uint8_t vram[VIDWIDTH * VIDHEIGHT];
+uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+mouseregs service(int16_t ax, int16_t bx = 0)
+{
+    mouseregs r = {ax, bx, 0, 0};
+    int33(&r);
+    return r;
+}
+
+void answer(const char *line)
+{
+    int a, b;
+    if (!strcmp(line, "state")) {
+        mouseregs pos = service(3), motion = service(0x0B);
+        printf("%d %d %d %d %d %d\n", pos.cx, pos.dx, pos.bx, motion.cx, motion.dx, kbhit());
+    } else if (!strcmp(line, "reset")) {
+        mouseregs r = service(0);
+        printf("%d %d\n", r.ax, r.bx);
+    } else if (!strcmp(line, "show") || !strcmp(line, "hide")) {
+        service(line[0] == 's' ? 1 : 2);
+        puts("ok");
+    } else if (sscanf(line, "press %d", &b) == 1) {
+        mouseregs r = service(5, int16_t(b));
+        printf("%d %d %d %d\n", r.ax, r.bx, r.cx, r.dx);
+    } else if (!strcmp(line, "key")) {
+        printf("%d\n", getch());
+    } else if (sscanf(line, "tone %d %d", &a, &b) == 2) {
+        sound(unsigned(a));
+        delay(unsigned(b));
+        nosound();
+        puts("ok");
+    } else {
+        printf("unknown %s\n", line);
+    }
+    fflush(stdout);
+}
+
+} // namespace
+
+int main()
+{
+    // Something to look at: the sixteen colours in bands.
+    for (int y = 0; y < VIDHEIGHT; y++)
+        for (int x = 0; x < VIDWIDTH; x++)
+            vram[y * VIDWIDTH + x] = uint8_t(x / 40);
+    if (vidopen(vram, palette) != 0) {
+        puts("nodisplay");
+        return 0;
+    }
+    puts("ready");
+    fflush(stdout);
+    char line[100];
+    for (;;) {
+        if (!fgets(line, sizeof line, stdin)) {
+            // A signal caught by the host cuts the read short; it shows up
+            // as a key on the next command.
+            if (ferror(stdin) && errno == EINTR) {
+                clearerr(stdin);
+                continue;
+            }
+            break;
+        }
+        line[strcspn(line, "\n")] = 0;
+        // A game draws between its calls; so the host never waits here
+        // for an event that a test has no reason to send.
+        vram[0] ^= 1;
+        vidtouch();
+        answer(line);
+    }
+    vidclose();
+    return 0;
+}
