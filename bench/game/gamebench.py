@@ -2,6 +2,7 @@
 frame, CPU while idle on the board, peak resident memory.
 Usage: gamebench.py TOLVENIX"""
 
+import ctypes
 import os
 import subprocess
 import sys
@@ -13,6 +14,51 @@ from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # 
 
 DARKGRAY, BLACK = 0x555555, 0x000000
 IDLE_SECONDS = 10.0
+
+
+class rootpixels:
+    """Single pixels of the X screen, read through Xlib: fast enough to poll
+    every millisecond, where a whole screenshot takes tens of them."""
+
+    def __init__(self, name):
+        self.x = ctypes.CDLL("libX11.so.6")
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.c_void_p
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self.x.XGetPixel.restype = ctypes.c_ulong
+        self.x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+        self.x.XDisplayWidth.argtypes = self.x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.d = self.x.XOpenDisplay(name.encode())
+        self.root = self.x.XDefaultRootWindow(self.d)
+        self.w, self.h = self.x.XDisplayWidth(self.d, 0), self.x.XDisplayHeight(self.d, 0)
+
+    def at(self, x, y):
+        img = self.x.XGetImage(self.d, self.root, x, y, 1, 1, 0xFFFFFFFF, 2)
+        p = self.x.XGetPixel(img, 0, 0) & 0xFFFFFF
+        self.x.XFree(img)
+        return p
+
+
+def titletime(game):
+    """Milliseconds from the start to the first title frame on the screen.
+    The window opens centred, so at any whole scale s the title's ground
+    shows at game pixel (320, 100), s * 140 points above the screen's centre."""
+    pixels = rootpixels(xenv()["DISPLAY"])
+    cx, cy = pixels.w // 2, pixels.h // 2
+    spots = [(cx, cy - s * 140) for s in (1, 2, 3, 4) if cy - s * 140 >= 0]
+    before = {spot: pixels.at(*spot) for spot in spots}
+    started = time.monotonic()
+    p = subprocess.Popen([game], cwd=tempfile.mkdtemp(), env=xenv(), stdout=subprocess.PIPE, text=True)
+    while time.monotonic() - started < 5.0:
+        if any(pixels.at(*spot) == DARKGRAY != before[spot] for spot in spots):
+            return p, time.monotonic() - started
+        time.sleep(0.0005)
+    return p, None
 
 
 def cputicks(pid):
@@ -30,13 +76,11 @@ def peakrss_kb(pid):
 
 
 def main(game):
-    started = time.monotonic()
-    p = subprocess.Popen([game], cwd=tempfile.mkdtemp(), env=xenv(), stdout=subprocess.PIPE, text=True)
+    p, firstframe = titletime(game)
     try:
-        win = findwindow(p.pid)
-        pic = picture(win)
-        waitfor(lambda: screenshot().game(pic, 5, 5) == DARKGRAY, 5.0, "the title")
-        firstframe = time.monotonic() - started
+        if firstframe is None:
+            raise AssertionError("no title frame within five seconds")
+        pic = picture(findwindow(p.pid))
 
         waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 10.0, "the board")
         xdotool("mousemove", *pic.screenpoint(400, 240))
@@ -53,8 +97,7 @@ def main(game):
     finally:
         if p.poll() is None:
             p.kill()
-    print(f"start to first title frame: {firstframe * 1000:.0f} ms (goal at most 100 ms; "
-          f"read by polling the screen, so it includes up to one screenshot's time)")
+    print(f"start to first title frame: {firstframe * 1000:.0f} ms (goal at most 100 ms)")
     print(f"CPU idle on the board over {IDLE_SECONDS:.0f} s: {idle:.2f}% of one core (goal at most 1%)")
     print(f"peak resident memory: {peak / 1024:.1f} MB (goal at most 40 MB)")
 

@@ -11,6 +11,8 @@ from xdisplay import picture, screenshot, findwindow, waitfor, xdotool, xenv
 
 BLACK, BLUE, MAGENTA, DARKGRAY, YELLOW, WHITE = 0x000000, 0x0000AA, 0xAA00AA, 0x555555, 0xFFFF55, 0xFFFFFF
 MX, MY = 639, 479
+EGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
 
 
 def start(game, env):
@@ -34,7 +36,7 @@ def yellowcell(shot, pic):
 
 
 def firstbox(shot, pic):
-    return shot.region(pic, MX // 2, MY // 8, MX // 2 + 150, MY // 8 + 45)
+    return shot.region(pic, MX // 2, MY // 8, MX, MY // 8 + 45)
 
 
 def moveto(pic, gx, gy):
@@ -42,9 +44,13 @@ def moveto(pic, gx, gy):
 
 
 def click(pic, gx, gy, button):
+    # Held as a hand holds it: the game samples the button, so a press and
+    # release that both fall between two samples would go unseen.
     moveto(pic, gx, gy)
     time.sleep(0.1)
-    xdotool("click", button)
+    xdotool("mousedown", button)
+    time.sleep(0.1)
+    xdotool("mouseup", button)
     time.sleep(0.3)
 
 
@@ -58,8 +64,9 @@ def play(game):
         shot = screenshot()
         assert shot.game(pic, 5, 5) == DARKGRAY, "title ground"
         assert shot.game(pic, 0, 200) == WHITE and shot.game(pic, MX, 200) == WHITE, "title border"
+        # Colour 0 shows the dark grey ground, so black is the one colour missing.
         fan = set(shot.region(pic, 0, MY - 1, 15, MY - 1))
-        assert len(fan) == 16, f"the fan's bottom row shows {len(fan)} colours"
+        assert fan == set(EGA) - {BLACK}, f"the fan's bottom row shows {sorted(map(hex, fan))}"
         assert count(shot.region(pic, 200, 150, 440, 230), WHITE) > 200, "the title text"
 
         waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 5.0 - (time.monotonic() - started) + 3.0,

@@ -66,14 +66,15 @@ class screenshot:
         fields = struct.unpack(">25I", data[:100])
         headersize, fmt, depth, self.w, self.h = fields[0], fields[2], fields[3], fields[4], fields[5]
         byteorder, bpp, self.stride, ncolours = fields[7], fields[11], fields[12], fields[19]
-        if fmt != 2 or bpp != 32:
+        if fmt != 2 or bpp not in (24, 32):
             raise AssertionError(f"unexpected xwd picture: format {fmt}, depth {depth}, {bpp} bits a pixel")
-        self.order = "<" if byteorder == 0 else ">"
+        self.order = "little" if byteorder == 0 else "big"
+        self.bytes = bpp // 8
         self.pixels = data[headersize + 12 * ncolours:]
 
     def at(self, x, y):
-        (p,) = struct.unpack_from(self.order + "I", self.pixels, y * self.stride + 4 * x)
-        return p & 0xFFFFFF
+        i = y * self.stride + self.bytes * x
+        return int.from_bytes(self.pixels[i:i + self.bytes], self.order) & 0xFFFFFF
 
     def game(self, pic, gx, gy):
         """The colour the window shows for game pixel (gx, gy)."""
