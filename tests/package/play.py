@@ -29,6 +29,15 @@ def boardfaults(pic):
     def colours(left, top, right, bottom):
         return collections.Counter(shot.region(pic, left, top, right, bottom))
 
+    def span(colour, left, top, right, bottom):
+        """The shorter side of the box round the colour's pixels; 0 when none."""
+        points = [(x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)
+                  if shot.game(pic, x, y) == colour]
+        if not points:
+            return 0
+        xs, ys = zip(*points)
+        return min(max(xs) - min(xs), max(ys) - min(ys)) + 1
+
     faults = []
     ground = colours(172, 10, 300, 470)
     if set(ground) != {BLACK}:
@@ -38,9 +47,12 @@ def boardfaults(pic):
         seen = colours(*box)
         if set(seen) != {BLACK, MAGENTA} or seen[MAGENTA] < seen.total() // 10:
             faults.append(f"the {name} is not hatched in magenta: {seen}")
+    # Drawn in the sans-serif Hershey font at size 8, the + spans some 37
+    # pixels; the built-in 8 x 8 font, which stands in when the fonts are not
+    # found, gives it 5.
     plus = colours(20, 10, 140, 110)
-    if plus[YELLOW] < 10 or plus[WHITE]:
-        faults.append(f"the chosen operation + is not yellow: {plus}")
+    if plus[WHITE] or span(YELLOW, 20, 10, 140, 110) < 20:
+        faults.append(f"the chosen operation + is not a big yellow +: {plus}")
     minus = colours(20, 130, 140, 230)
     if minus[WHITE] < 5 or minus[YELLOW]:
         faults.append(f"the operation - is not white: {minus}")
