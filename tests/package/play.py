@@ -20,6 +20,10 @@ from xdisplay import display, findwindow, picture, screenshot, xdotool, xenv
 BLACK, MAGENTA, YELLOW, WHITE = 0x000000, 0xAA00AA, 0xFFFF55, 0xFFFFFF
 
 
+def shown(counts):
+    return ", ".join(f"{n} of {colour:06X}" for colour, n in counts.most_common())
+
+
 def boardfaults(pic):
     """What keeps the screen from showing the board as it first appears, in
     words; empty when it shows it. The boxes keep clear of the operand boxes
@@ -41,21 +45,21 @@ def boardfaults(pic):
     faults = []
     ground = colours(172, 10, 300, 470)
     if set(ground) != {BLACK}:
-        faults.append(f"the ground right of the column is not black: {ground}")
+        faults.append(f"the ground right of the column is not black: {shown(ground)}")
     for name, box in (("column divider", (160, 10, 168, 470)),
                       ("first cell divider", (10, 120, 150, 128))):
         seen = colours(*box)
         if set(seen) != {BLACK, MAGENTA} or seen[MAGENTA] < seen.total() // 10:
-            faults.append(f"the {name} is not hatched in magenta: {seen}")
+            faults.append(f"the {name} is not hatched in magenta: {shown(seen)}")
     # Drawn in the sans-serif Hershey font at size 8, the + spans some 37
     # pixels; the built-in 8 x 8 font, which stands in when the fonts are not
     # found, gives it 5.
     plus = colours(20, 10, 140, 110)
     if plus[WHITE] or span(YELLOW, 20, 10, 140, 110) < 20:
-        faults.append(f"the chosen operation + is not a big yellow +: {plus}")
+        faults.append(f"the chosen operation + is not a big yellow +: {shown(plus)}")
     minus = colours(20, 130, 140, 230)
     if minus[WHITE] < 5 or minus[YELLOW]:
-        faults.append(f"the operation - is not white: {minus}")
+        faults.append(f"the operation - is not white: {shown(minus)}")
     return faults
 
 
