@@ -14,6 +14,7 @@ import sys
 import tempfile
 import time
 
+# The end-to-end tests' helpers for the X server: the window, its pixels, xdotool.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from xdisplay import display, findwindow, picture, screenshot, xdotool, xenv
 
