@@ -167,7 +167,7 @@ long hlkbhits(void) { return m.kbhits; }
 int hlsavepng(const hlframe &f, const char *path)
 {
     std::vector<uint32_t> argb(VIDWIDTH * VIDHEIGHT);
-    convertpicture(f.vram.data(), f.palette, argb.data());
+    convertpixels(f.vram.data(), f.palette, argb.data(), VIDWIDTH * VIDHEIGHT);
     if (f.pointershown)
         drawpointer(argb.data(), VIDWIDTH, f.px, f.py);
     std::vector<uint8_t> rgb;

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "host/common/driver.h"
 #include "host/common/keys.h"
@@ -29,12 +28,11 @@ struct screen {
     SDL_Texture *texture = nullptr;
     const uint8_t *vram = nullptr;
     const uint32_t *palette = nullptr;
-    std::vector<uint32_t> converted; // the video memory through the palette
-    int stale = 1;                   // converted is older than the video memory
+    picture shown; // what the texture holds
     SDL_Rect dest = {0, 0, VIDWIDTH, VIDHEIGHT}; // the picture, in drawable pixels
     double density = 1;                          // drawable pixels per window point
     int vsync = 0;
-    void (*watcher)(void) = nullptr;
+    void (*watcher)(double presentms) = nullptr;
 };
 screen s;
 
@@ -131,27 +129,22 @@ double gamey(int y) { return (y * s.density - s.dest.y) * int(VIDHEIGHT) / s.des
 
 void present(void)
 {
-    if (s.stale)
-        convertpicture(s.vram, s.palette, s.converted.data());
-    s.stale = 0;
-    void *pixels;
-    int pitch;
-    if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
-        uint8_t *rows = static_cast<uint8_t *>(pixels);
-        for (int y = 0; y < VIDHEIGHT; y++)
-            memcpy(rows + y * pitch, &s.converted[y * VIDWIDTH], VIDWIDTH * sizeof(uint32_t));
-        pointerstate p = drvpointer();
-        if (p.shown)
-            drawpointer(static_cast<uint32_t *>(pixels), pitch / int(sizeof(uint32_t)), p.x, p.y);
-        SDL_UnlockTexture(s.texture);
+    rowband b = pictureupdate(&s.shown, s.vram, s.palette, drvpointer());
+    if (b.top < b.bottom) {
+        SDL_Rect rows = {0, b.top, VIDWIDTH, b.bottom - b.top};
+        SDL_UpdateTexture(s.texture, &rows, &s.shown.shown[b.top * VIDWIDTH], VIDWIDTH * sizeof(uint32_t));
     }
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     SDL_RenderCopy(s.renderer, s.texture, nullptr, &s.dest);
+    double began = now();
     SDL_RenderPresent(s.renderer);
-    framepresented(now());
+    double ended = now();
+    // A present that waits for the refresh ends on it, and the next frame is
+    // due a refresh after that; without vsync, a refresh after this one began.
+    framepresented(s.vsync ? ended : began);
     if (s.watcher)
-        s.watcher();
+        s.watcher(ended - began);
 }
 
 void presentifdue(void)
@@ -308,7 +301,7 @@ void closescreen(void)
 
 } // namespace
 
-void sdlwatchframes(void (*watcher)(void)) { s.watcher = watcher; }
+void sdlwatchframes(void (*watcher)(double presentms)) { s.watcher = watcher; }
 
 // SDL falls back by itself on a screenless driver when there is no display:
 // that counts as none. Asked for by name, such a driver is a display without
@@ -351,8 +344,7 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     SDL_StopTextInput();
     s.vram = vram;
     s.palette = palette;
-    s.converted.resize(VIDWIDTH * VIDHEIGHT);
-    s.stale = 1;
+    picturestart(&s.shown);
     drvinstall(!screenless);
     setperiod();
     layout();
@@ -364,7 +356,6 @@ void vidclose(void) { closescreen(); }
 
 void vidtouch(void)
 {
-    s.stale = 1;
     framechanged();
     paceactivity();
 }

@@ -4,4 +4,6 @@
 
 #include "host/host.h"
 
-void sdlwatchframes(void (*watcher)(void)); // called right after each frame is presented
+// watcher is called right after each frame is presented, with the time that
+// presenting it took, in milliseconds.
+void sdlwatchframes(void (*watcher)(double presentms));

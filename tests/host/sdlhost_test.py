@@ -58,18 +58,21 @@ def shellvalues(text):
 # The probe: a running hostprobe, its window and what it last said.
 
 def start(probepath, env):
-    proc = subprocess.Popen([probepath], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True,
-                            bufsize=1)
-    first = readline(proc)
-    return {"proc": proc, "first": first, "window": None}
+    proc = subprocess.Popen([probepath], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, bufsize=0)
+    p = {"proc": proc, "unread": b"", "window": None}
+    p["first"] = readline(p)
+    return p
 
 
-def readline(proc):
-    ready, _, _ = select.select([proc.stdout], [], [], TIMEOUT)
-    check(ready, "the probe did not answer in time")
-    line = proc.stdout.readline()
-    check(line, f"the probe ended (status {proc.poll()})")
-    return line.strip()
+def readline(p):
+    while b"\n" not in p["unread"]:
+        ready, _, _ = select.select([p["proc"].stdout], [], [], TIMEOUT)
+        check(ready, "the probe did not answer in time")
+        chunk = os.read(p["proc"].stdout.fileno(), 4096)
+        check(chunk, f"the probe ended (status {p['proc'].poll()})")
+        p["unread"] += chunk
+    line, _, p["unread"] = p["unread"].partition(b"\n")
+    return line.decode().strip()
 
 
 def openwindow(probepath, env=None):
@@ -80,9 +83,8 @@ def openwindow(probepath, env=None):
 
 
 def ask(p, line):
-    p["proc"].stdin.write(line + "\n")
-    p["proc"].stdin.flush()
-    return readline(p["proc"])
+    p["proc"].stdin.write((line + "\n").encode())
+    return readline(p)
 
 
 def finish(p):

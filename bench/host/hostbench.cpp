@@ -1,0 +1,75 @@
+// A small program on the SDL host that loops as the game does: the key
+// test, then the mouse services, nothing else. When the pointer has moved it
+// draws a change; after each frame presented with such a change in it, it
+// prints when presenting the frame began and ended (CLOCK_MONOTONIC,
+// nanoseconds) and the pointer position the change answered. A key ends it.
+
+#include <time.h>
+
+#include <cstdio>
+
+#include "host/sdl/sdlhost.h"
+#include "mouse/mouse.h"
+
+namespace {
+
+uint8_t vram[VIDWIDTH * VIDHEIGHT];
+uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+int drawnx = -1, drawny = -1; // the position the latest change answered
+int unshown = 0;              // a change drawn since the last frame
+
+void presented(double presentms)
+{
+    if (!unshown)
+        return;
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    long long ended = t.tv_sec * 1000000000LL + t.tv_nsec;
+    printf("%lld %lld %d %d\n", ended - (long long)(presentms * 1e6), ended, drawnx, drawny);
+    fflush(stdout);
+    unshown = 0;
+}
+
+// A square that changes colour, where the game would write a number.
+void drawchange(void)
+{
+    for (int y = 200; y < 240; y++)
+        for (int x = 300; x < 340; x++)
+            vram[y * VIDWIDTH + x] = uint8_t((vram[y * VIDWIDTH + x] + 1) % 16);
+    vidtouch();
+}
+
+} // namespace
+
+int main()
+{
+    if (vidopen(vram, palette) != 0) {
+        fprintf(stderr, "no display\n");
+        return 1;
+    }
+    sdlwatchframes(presented);
+    if (mousereset() != 0) {
+        fprintf(stderr, "no mouse\n");
+        return 1;
+    }
+    puts("ready");
+    fflush(stdout);
+    mousestate sample;
+    for (;;) {
+        if (kbhit())
+            break;
+        readmouse(&sample);
+        if (sample.x != drawnx || sample.y != drawny) {
+            drawnx = sample.x;
+            drawny = sample.y;
+            drawchange();
+            unshown = 1;
+        }
+    }
+    getch();
+    mousereset();
+    vidclose();
+    return 0;
+}

@@ -1,0 +1,228 @@
+#!/usr/bin/env python3
+"""Idle CPU and input-to-frame latency of the SDL host.
+
+Usage: hostbench.py HOSTBENCH [REFRESH_HZ]
+
+HOSTBENCH is the hostbench program from the build. It runs under an X server
+of its own (Xvfb), or under TOLVENIX_TEST_DISPLAY when that is set.
+
+1. Idle: the program loops as the game does with nothing happening, for 10 s;
+   its CPU time comes from /proc/PID/stat.
+2. Latency: the pointer is moved through xdotool's library, each move timed
+   just before it is sent; the program reports when the frame showing its
+   answer was presented. Spaced moves find a frame due at once; a stream of
+   moves every 4 ms has frames wait for the refresh (REFRESH_HZ, 60 unless
+   given), and the figure beyond that wait is what the host adds.
+"""
+
+import ctypes
+import os
+import queue
+import random
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+IDLE_SECONDS = 10
+
+
+def fail(message):
+    sys.exit("hostbench: " + message)
+
+
+def startxvfb():
+    for n in range(140, 180):
+        if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            continue
+        server = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if subprocess.run(["xdpyinfo"], env={**os.environ, "DISPLAY": f":{n}"},
+                              capture_output=True).returncode == 0:
+                return server, f":{n}"
+            time.sleep(0.1)
+        server.kill()
+    fail("could not start Xvfb")
+
+
+def reader(proc):
+    """The program's lines as they come, read by a thread of their own."""
+    lines = queue.Queue()
+
+    def run():
+        for line in proc.stdout:
+            lines.put(line.strip())
+
+    threading.Thread(target=run, daemon=True).start()
+
+    def readline(timeout=5):
+        try:
+            return lines.get(timeout=timeout)
+        except queue.Empty:
+            return None
+
+    return readline
+
+
+def cputicks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime, stime
+
+
+def switches(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches"):
+                return int(line.split()[1])
+    return 0
+
+
+def idle(proc):
+    time.sleep(1)
+    t0, c0, s0 = time.monotonic(), cputicks(proc.pid), switches(proc.pid)
+    time.sleep(IDLE_SECONDS)
+    t1, c1, s1 = time.monotonic(), cputicks(proc.pid), switches(proc.pid)
+    seconds = (c1 - c0) / os.sysconf("SC_CLK_TCK")
+    print(f"idle: {100 * seconds / (t1 - t0):.2f}% of one core over {t1 - t0:.1f} s "
+          f"({seconds * 1000:.0f} ms CPU, {(s1 - s0) / (t1 - t0):.1f} wake-ups a second)")
+
+
+def geometry(display):
+    out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Tolvenix$", "getwindowgeometry", "--shell"],
+                         env={**os.environ, "DISPLAY": display}, capture_output=True, text=True).stdout
+    g = dict(line.split("=", 1) for line in out.split())
+    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+
+def mover(display):
+    xdo = ctypes.CDLL("libxdo.so.3")
+    xdo.xdo_new.restype = ctypes.c_void_p
+    xdo.xdo_new.argtypes = [ctypes.c_char_p]
+    xdo.xdo_move_mouse.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int]
+    handle = xdo.xdo_new(display.encode())
+    if not handle:
+        fail("xdo_new failed")
+
+    def move(x, y):
+        t = time.monotonic_ns()
+        xdo.xdo_move_mouse(handle, x, y, 0)
+        return t
+
+    return move
+
+
+def targets(display, count):
+    """Root points inside the window, row by row, each on a new game pixel."""
+    x, y, w, h = geometry(display)
+    step = 3 * max(1, w // 640)
+    columns, rows = (w - 80) // step, (h - 80) // step
+    return [(x + 40 + (i % columns) * step, y + 40 + (i // columns % rows) * step) for i in range(count)]
+
+
+def figures(name, values):
+    ms = sorted(v / 1e6 for v in values)
+    print(f"  {name}: median {statistics.median(ms):.2f} ms, 90% within {ms[len(ms) * 9 // 10]:.2f} ms, "
+          f"worst {ms[-1]:.2f} ms over {len(ms)}")
+
+
+def frame(line):
+    began, ended, x, y = map(int, line.split())
+    return began, ended, (x, y)
+
+
+def spaced(readline, display, move):
+    """Each move on its own, 30 to 50 ms after the last frame: a frame is due
+    at once."""
+    reaction, presenting, total = [], [], []
+    for x, y in targets(display, 200):
+        time.sleep(random.uniform(0.03, 0.05))
+        sent = move(x, y)
+        line = readline()
+        if line is None:
+            fail("no frame answered a move")
+        began, ended, _ = frame(line)
+        reaction.append(began - sent)
+        presenting.append(ended - began)
+        total.append(ended - sent)
+    print("spaced moves:")
+    figures("event to frame presented", total)
+    figures("event to the present call (the host and the program)", reaction)
+    figures("the present call itself (the X server's software display)", presenting)
+
+
+def stream(readline, display, move, period):
+    """A move every 4 ms for 2 s; frames then wait for the refresh."""
+    x0, y0, w, h = geometry(display)
+    scale = w / 640
+    sent = {}
+    for x, y in targets(display, 500):
+        sent[(int((x - x0) / scale), int((y - y0) / scale))] = move(x, y)
+        time.sleep(0.004)
+    frames = []
+    while (line := readline(0.3)) is not None:
+        frames.append(frame(line))
+    # A frame answers the move whose game pixel it shows; it may show it no
+    # sooner than a refresh after the frame before.
+    total, beyond, gaps = [], [], []
+    previous = None
+    for began, ended, pixel in frames:
+        if pixel in sent:
+            arrived = sent[pixel]
+            due = arrived if previous is None else max(arrived, previous + period)
+            total.append(ended - arrived)
+            beyond.append(max(0, began - due))
+        if previous is not None:
+            gaps.append(began - previous)
+        previous = began
+    if not total:
+        fail("no frame answered the stream of moves")
+    print("a stream of moves every 4 ms:")
+    figures("event to frame presented", total)
+    figures("present call beyond the wait for the refresh", beyond)
+    figures("between frames", gaps)
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        fail(__doc__)
+    program = sys.argv[1]
+    period = 1e9 / (float(sys.argv[2]) if len(sys.argv) == 3 else 60)
+    server = None
+    display = os.environ.get("TOLVENIX_TEST_DISPLAY")
+    if not display:
+        server, display = startxvfb()
+    # Xvfb has no refresh to wait for, though SDL's renderer there takes vsync
+    # all the same: the host then paces frames by its clock alone.
+    env = {**os.environ, "DISPLAY": display, "SDL_RENDER_VSYNC": "0"}
+    proc = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            env=env, text=True)
+    try:
+        readline = reader(proc)
+        if readline(10) != "ready":
+            fail("the program did not start")
+        readline(1)  # the first frame
+        idle(proc)
+        move = mover(display)
+        for w, h in [(1280, 960), (640, 480)]:
+            subprocess.run(["xdotool", "search", "--name", "^Tolvenix$", "windowsize", "--sync", "%1", str(w), str(h)],
+                           env=env, check=True)
+            x, y, _, _ = geometry(display)
+            move(x + w // 2, y + h // 2)
+            while readline(0.3) is not None:
+                pass
+            print(f"window {w}x{h}:")
+            spaced(readline, display, move)
+            stream(readline, display, move, period)
+    finally:
+        proc.kill()
+        proc.wait()
+        if server:
+            server.kill()
+            server.wait()
+
+
+if __name__ == "__main__":
+    main()
