@@ -4,12 +4,23 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/jhf.h"
+#include "graphics/lines.h"
 #include "host/host.h"
 
-struct box {
-    int64_t left, top, right, bottom; // absolute, edges included
+// A stroked glyph as drawn at one size with its origin at one quarter-pixel
+// phase: its pixels as offsets in the video memory from the origin on the
+// baseline, and their extent. count -1: too big to keep, drawn from its
+// strokes each time.
+struct glyphpicture {
+    int left, top, right, bottom;
+    int first, count;
+};
+struct fontpictures {
+    std::vector<glyphpicture> glyphs; // empty until the first text at that size and phase
+    std::vector<int32_t> offsets;
 };
 
 struct fontslot {
@@ -17,6 +28,7 @@ struct fontslot {
     strokefont font;
     int loaded;  // read once, kept for the run
     int failure; // why this session could not read it, or 0
+    fontpictures pictures[10][4]; // by size - 1 and phase
 };
 
 struct graphstate {
@@ -31,8 +43,8 @@ struct graphstate {
     int fillpattern = 1, fillcolour = 15;
     int vpleft = 0, vptop = 0, vpright = VIDWIDTH - 1, vpbottom = VIDHEIGHT - 1, vpclip = 1;
     int font = 0, charsize = 1, horiz = 0, vert = 2;
-    fontslot triplex{"rowmant.jhf", {}, 0, 0};
-    fontslot sans{"futural.jhf", {}, 0, 0};
+    fontslot triplex{"rowmant.jhf", {}, 0, 0, {}};
+    fontslot sans{"futural.jhf", {}, 0, 0, {}};
 };
 
 extern graphstate graph;

@@ -63,13 +63,12 @@ const strokeglyph *glyphof(const strokefont &f, unsigned char c)
     return c >= JHFFIRSTCODE && i < f.glyphs.size() ? &f.glyphs[i] : nullptr;
 }
 
-// Font units to pixels at charsize/4 pixels a unit, to the nearest pixel,
-// halves away from zero so that shapes stay symmetric about the baseline.
-int64_t scaled(int64_t units)
-{
-    int64_t q = units * graph.charsize;
-    return q >= 0 ? (q + 2) >> 2 : -((2 - q) >> 2);
-}
+// Quarter pixels to the nearest pixel, halves going right.
+int64_t pixelsx(int64_t q) { return (q + 2) >> 2; }
+
+// The same about the baseline, halves going away from it, so that capitals
+// reach exactly textheight above it.
+int64_t pixelsy(int64_t q) { return q >= 0 ? (q + 2) >> 2 : -((2 - q) >> 2); }
 
 int64_t widthof(const char *s)
 {
@@ -83,31 +82,97 @@ int64_t widthof(const char *s)
             units += 8;
         }
     }
-    return f ? scaled(units) : units * graph.charsize;
+    return f ? pixelsx(units * graph.charsize) : units * graph.charsize;
 }
 
 int64_t heightof(void)
 {
     const strokefont *f = stroked();
-    return f ? scaled(f->capheight) : 8 * graph.charsize;
+    return f ? pixelsy(int64_t(f->capheight) * graph.charsize) : 8 * graph.charsize;
 }
 
-void strokedtext(const strokefont &f, int64_t left, int64_t baseline, const char *s)
+// Where a glyph's stroke ends fall, from its origin on the baseline: at size
+// n a font unit is n quarter pixels, and the origin lies phase quarter pixels
+// right of a pixel.
+int64_t strokex(int phase, int x) { return pixelsx(phase + int64_t(x) * graph.charsize); }
+int64_t strokey(const strokefont &f, int y) { return pixelsy(int64_t(y - f.baseline) * graph.charsize); }
+
+enum { PICTUREMAX = 4096 }; // pixels; bounds what a hostile font can make us keep
+
+// The pictures of a font's glyphs at the current size and a phase, made at
+// the first text that needs them with the same walk as the lines, so that a
+// picture is pixel for pixel its strokes.
+const fontpictures &picturesof(fontslot &slot, int phase)
 {
+    fontpictures &pics = slot.pictures[graph.charsize - 1][phase];
+    if (!pics.glyphs.empty())
+        return pics;
+    const strokefont &f = slot.font;
+    const box anywhere = {-(int64_t(1) << 40), -(int64_t(1) << 40), int64_t(1) << 40, int64_t(1) << 40};
+    for (const strokeglyph &g : f.glyphs) {
+        glyphpicture p = {INT_MAX, INT_MAX, INT_MIN, INT_MIN, int(pics.offsets.size()), 0};
+        for (int i = 0; i < g.count; i++) {
+            const strokesegment &seg = f.segments[g.first + i];
+            int64_t x0 = strokex(phase, seg.x0), y0 = strokey(f, seg.y0);
+            int64_t x1 = strokex(phase, seg.x1), y1 = strokey(f, seg.y1);
+            p.left = int(std::min({int64_t(p.left), x0, x1}));
+            p.right = int(std::max({int64_t(p.right), x0, x1}));
+            p.top = int(std::min({int64_t(p.top), y0, y1}));
+            p.bottom = int(std::max({int64_t(p.bottom), y0, y1}));
+            walkline(anywhere, x0, y0, x1, y1, [&](int64_t at) { pics.offsets.push_back(int32_t(at)); });
+        }
+        // In memory order, once each.
+        auto from = pics.offsets.begin() + p.first;
+        std::sort(from, pics.offsets.end());
+        pics.offsets.erase(std::unique(from, pics.offsets.end()), pics.offsets.end());
+        p.count = int(pics.offsets.size()) - p.first;
+        if (p.count > PICTUREMAX) {
+            pics.offsets.resize(p.first);
+            p.count = -1;
+        }
+        pics.glyphs.push_back(p);
+    }
+    return pics;
+}
+
+// Apart, so that the loop keeps all it needs in registers.
+__attribute__((noinline)) void plotpicture(uint8_t *at, const int32_t *offset, int count, uint8_t colour)
+{
+    for (int i = 0; i < count; i++)
+        at[offset[i]] = colour;
+}
+
+void strokedtext(fontslot &slot, int64_t left, int64_t baseline, const char *s)
+{
+    const strokefont &f = slot.font;
     box clip = cliprect();
+    uint8_t *vram = graph.vram, colour = uint8_t(graph.colour);
     int64_t pen = 0;
     for (; *s; s++) {
         const strokeglyph *g = glyphof(f, *s);
         if (!g)
             continue;
-        int64_t origin = pen - g->left;
+        int64_t origin = (pen - g->left) * graph.charsize; // quarter pixels from left
+        pen += g->right - g->left;
+        if (!g->count)
+            continue;
+        int64_t x = left + (origin >> 2);
+        int phase = int(origin & 3);
+        const fontpictures &pics = picturesof(slot, phase);
+        const glyphpicture &p = pics.glyphs[g - f.glyphs.data()];
+        if (x + p.right < clip.left || x + p.left > clip.right || baseline + p.bottom < clip.top ||
+            baseline + p.top > clip.bottom)
+            continue;
+        if (p.count >= 0 && x + p.left >= clip.left && x + p.right <= clip.right &&
+            baseline + p.top >= clip.top && baseline + p.bottom <= clip.bottom) {
+            plotpicture(vram + baseline * VIDWIDTH + x, pics.offsets.data() + p.first, p.count, colour);
+            continue;
+        }
         for (int i = 0; i < g->count; i++) {
             const strokesegment &seg = f.segments[g->first + i];
-            drawline(clip, left + scaled(origin + seg.x0), baseline + scaled(seg.y0 - f.baseline),
-                     left + scaled(origin + seg.x1), baseline + scaled(seg.y1 - f.baseline),
-                     graph.colour);
+            drawline(clip, x + strokex(phase, seg.x0), baseline + strokey(f, seg.y0),
+                     x + strokex(phase, seg.x1), baseline + strokey(f, seg.y1), graph.colour);
         }
-        pen += g->right - g->left;
     }
 }
 
@@ -202,8 +267,8 @@ void outtextxy(int x, int y, const char *textstring)
     // The baseline's offset below y.
     int64_t down = graph.vert == TOP_TEXT ? h : graph.vert == CENTER_TEXT ? h / 2 : 0;
     int64_t baseline = graph.vptop + int64_t(y) + down;
-    if (const strokefont *f = stroked())
-        strokedtext(*f, left, baseline, textstring);
+    if (fontslot *slot = slotfor(graph.font))
+        strokedtext(*slot, left, baseline, textstring);
     else
         bitmaptext(left, baseline - h, textstring);
     vidtouch();

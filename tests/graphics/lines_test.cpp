@@ -1,6 +1,7 @@
 // Lines and rectangles: Bresenham's pixels, end points, clipping, and
 // arguments far outside the screen.
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <random>
@@ -111,9 +112,18 @@ TEST_F(lines, clippinglineskeepsthewholelinespixels)
 {
     const rect vp = {150, 100, 420, 330};
     std::mt19937 random(20261220);
-    std::uniform_int_distribution<int> x(0, VIDWIDTH - 1), y(0, VIDHEIGHT - 1);
-    for (int n = 0; n < 150; n++) {
+    std::uniform_int_distribution<int> x(0, VIDWIDTH - 1), y(0, VIDHEIGHT - 1), run(1, 150);
+    for (int n = 0; n < 300; n++) {
         int x0 = x(random), y0 = y(random), x1 = x(random), y1 = y(random);
+        if (n % 2) {
+            // Slopes of one half and two: every other step is an exact tie.
+            int d = run(random), sx = random() % 2 ? 1 : -1, sy = random() % 2 ? 1 : -1;
+            int tx = x0 + sx * (n % 4 == 1 ? 2 * d : d), ty = y0 + sy * (n % 4 == 1 ? d : 2 * d);
+            if (within(wholescreen, tx, ty)) {
+                x1 = tx;
+                y1 = ty;
+            }
+        }
         setcolor(n % 15 + 1);
         setviewport(0, 0, getmaxx(), getmaxy(), 1);
         std::vector<uint8_t> whole = drawn([&] { line(x0, y0, x1, y1); });

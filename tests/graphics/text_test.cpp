@@ -2,6 +2,7 @@
 // the built-in one.
 
 #include <climits>
+#include <string>
 
 #include "tests/graphics/testscreen.h"
 
@@ -95,6 +96,51 @@ TEST_F(text, justificationsplacethetextbyitsendsandmiddle)
                     EXPECT_EQ(drawn([&] { outtextxy(x + dx, y + dy, sample); }), reference)
                         << "justification " << horiz << "," << vert;
                 }
+        }
+}
+
+// At sizes where a unit is a whole number of pixels, a text is its characters
+// one after the other, each advanced by the width of those before it.
+TEST_F(text, charactersfollowoneanotherbytheiradvances)
+{
+    const char line[] = "Go, 4 x 7 = 28!";
+    for (int font : {DEFAULT_FONT, TRIPLEX_FONT, SANS_SERIF_FONT})
+        for (int size : {4, 8}) {
+            SCOPED_TRACE(testing::Message() << "font " << font << " size " << size);
+            style(font, size == 8 && font == DEFAULT_FONT ? 2 : size, LEFT_TEXT, BOTTOM_TEXT);
+            std::vector<uint8_t> whole = drawn([&] { outtextxy(5, 300, line); });
+            std::vector<uint8_t> pieces = drawn([&] {
+                std::string before;
+                for (const char *c = line; *c; c++) {
+                    outtextxy(5 + textwidth(before.c_str()), 300, std::string(1, *c).c_str());
+                    before += *c;
+                }
+            });
+            EXPECT_EQ(pieces, whole);
+        }
+}
+
+// A text cut by a clipping viewport, here through every character, keeps
+// the pixels of the whole text.
+TEST_F(text, clippedtextkeepsthewholetextspixels)
+{
+    for (int font : strokedfonts)
+        for (int size : {3, 8}) {
+            SCOPED_TRACE(testing::Message() << "font " << font << " size " << size);
+            style(font, size, CENTER_TEXT, CENTER_TEXT);
+            std::vector<uint8_t> whole = drawn([] { outtextxy(320, 240, sample); });
+            setviewport(250, 200, 390, 240, 1);
+            std::vector<uint8_t> clipped = drawn([] { outtextxy(70, 40, sample); });
+            setviewport(0, 0, getmaxx(), getmaxy(), 1);
+            int wrong = 0, kept = 0;
+            for (int i = 0; i < VIDWIDTH * VIDHEIGHT; i++) {
+                int x = i % VIDWIDTH, y = i / VIDWIDTH;
+                bool in = x >= 250 && x <= 390 && y >= 200 && y <= 240;
+                wrong += clipped[i] != (in ? whole[i] : 0);
+                kept += clipped[i] != 0;
+            }
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(kept, 0);
         }
 }
 

@@ -1,0 +1,115 @@
+// The graphics services' hot paths against a memset of a screenful of
+// bytes, with the ratios the game needs: cleardevice within 1.5 times the
+// memset, the title's fan within 20 times, a ten-character triplex string
+// at size 8 within half of it.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+#include <string>
+
+#include "graphics/graphics.h"
+#include "host/headless/headless.h"
+
+namespace {
+
+void entergraphics(void)
+{
+    int driver = DETECT, mode = 0;
+    initgraph(&driver, &mode, "");
+}
+
+void memsetvram(benchmark::State &state)
+{
+    static uint8_t vram[VIDWIDTH * VIDHEIGHT];
+    int colour = 0;
+    for (auto _ : state) {
+        memset(vram, colour++ & 15, sizeof vram);
+        benchmark::DoNotOptimize(vram);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(memsetvram);
+
+void cleardevicebench(benchmark::State &state)
+{
+    entergraphics();
+    for (auto _ : state) {
+        cleardevice();
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(cleardevicebench)->Name("cleardevice");
+
+void fan(benchmark::State &state)
+{
+    entergraphics();
+    int mx = getmaxx(), my = getmaxy();
+    for (auto _ : state) {
+        for (int x = 0; x <= mx; x++) {
+            setcolor(x % 16);
+            line(mx / 2, my / 2, x, my - 1);
+        }
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(fan);
+
+void triplexstring(benchmark::State &state)
+{
+    entergraphics();
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 8);
+    settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
+    if (graphresult() != grOk)
+        state.SkipWithError("no triplex font");
+    for (auto _ : state) {
+        outtextxy(600, 300, "-123456789");
+        benchmark::ClobberMemory();
+    }
+    closegraph();
+}
+BENCHMARK(triplexstring);
+
+// Prints the figures as usual and keeps each benchmark's mean time a run
+// for the ratios.
+struct ratioreporter : benchmark::ConsoleReporter {
+    ratioreporter() : ConsoleReporter(OO_Tabular) {}
+    std::map<std::string, std::pair<double, int>> sums;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs)
+            if (r.run_type == Run::RT_Iteration) {
+                auto &[sum, count] = sums[r.run_name.function_name];
+                sum += r.GetAdjustedRealTime();
+                count++;
+            }
+    }
+    double time(const std::string &name) { return sums.count(name) ? sums[name].first / sums[name].second : 0; }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ratioreporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double reference = reporter.time("memsetvram");
+    const struct {
+        const char *name;
+        double goal;
+    } goals[] = {{"cleardevice", 1.5}, {"fan", 20}, {"triplexstring", 0.5}};
+    for (const auto &g : goals)
+        if (reference > 0 && reporter.time(g.name) > 0)
+            printf("%-14s %6.2f x memset (goal %g)\n", g.name, reporter.time(g.name) / reference, g.goal);
+    return 0;
+}
