@@ -11,11 +11,13 @@
 #include "host/host.h"
 
 // A stroked glyph as drawn at one size with its origin at one quarter-pixel
-// phase: its pixels as offsets in the video memory from the origin on the
-// baseline, and their extent. count -1: too big to keep, drawn from its
-// strokes each time.
+// phase: the extent of its pixels from the origin on the baseline, the first
+// pixel in memory order as an offset in the video memory from the origin, and
+// the pixels as offsets from that first one. count -1: too big to keep,
+// drawn from its strokes each time.
 struct glyphpicture {
     int left, top, right, bottom;
+    int start;
     int first, count;
 };
 struct fontpictures {

@@ -110,7 +110,7 @@ const fontpictures &picturesof(fontslot &slot, int phase)
     const strokefont &f = slot.font;
     const box anywhere = {-(int64_t(1) << 40), -(int64_t(1) << 40), int64_t(1) << 40, int64_t(1) << 40};
     for (const strokeglyph &g : f.glyphs) {
-        glyphpicture p = {INT_MAX, INT_MAX, INT_MIN, INT_MIN, int(pics.offsets.size()), 0};
+        glyphpicture p = {INT_MAX, INT_MAX, INT_MIN, INT_MIN, 0, int(pics.offsets.size()), 0};
         for (int i = 0; i < g.count; i++) {
             const strokesegment &seg = f.segments[g.first + i];
             int64_t x0 = strokex(phase, seg.x0), y0 = strokey(f, seg.y0);
@@ -129,6 +129,10 @@ const fontpictures &picturesof(fontslot &slot, int phase)
         if (p.count > PICTUREMAX) {
             pics.offsets.resize(p.first);
             p.count = -1;
+        } else if (p.count > 0) {
+            p.start = pics.offsets[p.first];
+            for (int i = 0; i < p.count; i++)
+                pics.offsets[p.first + i] -= p.start;
         }
         pics.glyphs.push_back(p);
     }
@@ -165,13 +169,13 @@ void strokedtext(fontslot &slot, int64_t left, int64_t baseline, const char *s)
             continue;
         if (p.count >= 0 && x + p.left >= clip.left && x + p.right <= clip.right &&
             baseline + p.top >= clip.top && baseline + p.bottom <= clip.bottom) {
-            plotpicture(vram + baseline * VIDWIDTH + x, pics.offsets.data() + p.first, p.count, colour);
+            plotpicture(vram + (baseline * VIDWIDTH + x + p.start), pics.offsets.data() + p.first, p.count, colour);
             continue;
         }
         for (int i = 0; i < g->count; i++) {
             const strokesegment &seg = f.segments[g->first + i];
             drawline(clip, x + strokex(phase, seg.x0), baseline + strokey(f, seg.y0),
-                     x + strokex(phase, seg.x1), baseline + strokey(f, seg.y1), graph.colour);
+                     x + strokex(phase, seg.x1), baseline + strokey(f, seg.y1), colour);
         }
     }
 }
