@@ -3,10 +3,14 @@
 // draws a change; after each frame presented with such a change in it, it
 // prints when presenting the frame began and ended (CLOCK_MONOTONIC,
 // nanoseconds) and the pointer position the change answered. A key ends it.
+//
+// Given "delay", it times pauses instead: for each asked length, how long
+// delay took, in nanoseconds.
 
 #include <time.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "host/sdl/sdlhost.h"
 #include "mouse/mouse.h"
@@ -17,6 +21,13 @@ uint8_t vram[VIDWIDTH * VIDHEIGHT];
 uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                         0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
+long long monotonicns(void)
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
 int drawnx = -1, drawny = -1; // the position the latest change answered
 int unshown = 0;              // a change drawn since the last frame
 
@@ -24,9 +35,7 @@ void presented(double presentms)
 {
     if (!unshown)
         return;
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    long long ended = t.tv_sec * 1000000000LL + t.tv_nsec;
+    long long ended = monotonicns();
     printf("%lld %lld %d %d\n", ended - (long long)(presentms * 1e6), ended, drawnx, drawny);
     fflush(stdout);
     unshown = 0;
@@ -41,13 +50,30 @@ void drawchange(void)
     vidtouch();
 }
 
+void pauses(void)
+{
+    const unsigned lengths[] = {1, 3, 10, 30, 100};
+    for (unsigned ms : lengths) {
+        for (int i = 0; i < 10; i++) {
+            long long before = monotonicns();
+            delay(ms);
+            printf("%u %lld\n", ms, monotonicns() - before);
+        }
+    }
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     if (vidopen(vram, palette) != 0) {
         fprintf(stderr, "no display\n");
         return 1;
+    }
+    if (argc > 1 && !strcmp(argv[1], "delay")) {
+        pauses();
+        vidclose();
+        return 0;
     }
     sdlwatchframes(presented);
     if (mousereset() != 0) {

@@ -13,6 +13,7 @@ of its own (Xvfb), or under TOLVENIX_TEST_DISPLAY when that is set.
    answer was presented. Spaced moves find a frame due at once; a stream of
    moves every 4 ms has frames wait for the refresh (REFRESH_HZ, 60 unless
    given), and the figure beyond that wait is what the host adds.
+3. Pauses: how far past the asked time delay returns.
 """
 
 import ctypes
@@ -185,6 +186,18 @@ def stream(readline, display, move, period):
     figures("between frames", gaps)
 
 
+def pauses(program, env):
+    out = subprocess.run([program, "delay"], env=env, capture_output=True, text=True, timeout=60).stdout
+    late = {}
+    for line in out.split("\n"):
+        if line:
+            ms, ns = map(int, line.split())
+            late.setdefault(ms, []).append(ns - ms * 1000000)
+    print("delay, past the asked time:")
+    for ms, values in late.items():
+        figures(f"delay({ms})", values)
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         fail(__doc__)
@@ -200,6 +213,7 @@ def main():
     proc = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             env=env, text=True)
     try:
+        pauses(program, env)
         readline = reader(proc)
         if readline(10) != "ready":
             fail("the program did not start")

@@ -49,7 +49,7 @@ int started = 0;
 
 double now(void) { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
 
-// The events subsystem alone keeps keys, signals and the clock working
+// The events subsystem alone keeps the key buffer and the signals working
 // before the display opens and after it closes.
 void start(void)
 {

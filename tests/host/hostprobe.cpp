@@ -6,6 +6,7 @@
 //   press B      ax bx cx dx of service 5 for button B
 //   key          the next key, waiting for one
 //   tone HZ MS   a tone for MS milliseconds
+//   vidclose     closes the display, as the game does before its last key
 // It answers "ready" once its window is open, or "nodisplay".
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 namespace {
 
 uint8_t vram[VIDWIDTH * VIDHEIGHT];
+int displayopen = 0;
 uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                         0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
@@ -44,6 +46,10 @@ void answer(const char *line)
         printf("%d %d %d %d\n", r.ax, r.bx, r.cx, r.dx);
     } else if (!strcmp(line, "key")) {
         printf("%d\n", getch());
+    } else if (!strcmp(line, "vidclose")) {
+        vidclose();
+        displayopen = 0;
+        puts("ok");
     } else if (sscanf(line, "tone %d %d", &a, &b) == 2) {
         sound(unsigned(a));
         delay(unsigned(b));
@@ -67,6 +73,7 @@ int main()
         puts("nodisplay");
         return 0;
     }
+    displayopen = 1;
     puts("ready");
     fflush(stdout);
     char line[100];
@@ -83,10 +90,13 @@ int main()
         line[strcspn(line, "\n")] = 0;
         // A game draws between its calls; so the host never waits here
         // for an event that a test has no reason to send.
-        vram[0] ^= 1;
-        vidtouch();
+        if (displayopen) {
+            vram[0] ^= 1;
+            vidtouch();
+        }
         answer(line);
     }
-    vidclose();
+    if (displayopen)
+        vidclose();
     return 0;
 }

@@ -325,7 +325,8 @@ def close(probe):
 
 
 def signals(probe):
-    """SIGTERM and SIGINT do as closing the window does."""
+    """SIGTERM and SIGINT do as closing the window does, and still type a
+    key once the display is closed, while the key read waits."""
     for sig in [signal.SIGTERM, signal.SIGINT]:
         p = openwindow(probe)
         moveto(p, 200, 100)
@@ -336,6 +337,11 @@ def signals(probe):
         check(s["buttons"] == 0, f"the button is still held after {sig.name}")
         check(ask(p, "key") == "27", f"{sig.name} typed Esc")
         xdo("mouseup", 1)
+        check(ask(p, "vidclose") == "ok", "the display did not close")
+        p["proc"].stdin.write(b"key\n")
+        time.sleep(0.2)
+        p["proc"].send_signal(sig)
+        check(readline(p) == "27", f"{sig.name} with the display closed typed Esc")
         finish(p)
 
 
