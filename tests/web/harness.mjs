@@ -1,0 +1,192 @@
+// What the browser tests share: the built page served on this machine, Debian's
+// Chromium driven by Playwright, and readings of the game's canvas.
+
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const WIDTH = 640, HEIGHT = 480;
+
+// The standard EGA colours by index, as the canvas shows them.
+export const EGA = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+export const BLACK = EGA[0], BLUE = EGA[1], GREEN = EGA[2], MAGENTA = EGA[5];
+export const DARKGRAY = EGA[8], YELLOW = EGA[14], WHITE = EGA[15];
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+// Serves the folder on 127.0.0.1 at a free port; resolves to its address.
+export function serve(folder) {
+  const server = http.createServer((req, res) => {
+    const name = new URL(req.url, 'http://localhost').pathname.replace(/\/$/, '/index.html');
+    const file = path.join(folder, path.normalize(name));
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
+      res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+  });
+}
+
+// Headless, with no network chatter of its own. The sandbox needs a user
+// namespace that root does not get, so only root goes without it.
+export function launch() {
+  const args = [
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--disable-quic',
+  ];
+  if (process.getuid() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+}
+
+// Before the page's own scripts: logs of every frame the game shows (when,
+// its rows, and the colour of the top-left corner inside the border if among
+// them), of the animation
+// frames as they come and of the tones (in page time, and in the audio
+// context's time, which runs only while it plays), without changing what any
+// of them does.
+function watch() {
+  window.frames_ = [];
+  window.ticks_ = [];
+  window.tones_ = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...rest) {
+    const d = image.data, i = ((5 - y) * image.width + 5) * 4;
+    const corner = y <= 5 && 5 < y + image.height ? (d[i] << 16) | (d[i + 1] << 8) | d[i + 2] : -1;
+    window.frames_.push({ t: performance.now(), top: y, rows: image.height, corner });
+    return put.call(this, image, x, y, ...rest);
+  };
+  const ask = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (callback) {
+    return ask.call(window, (t) => {
+      window.ticks_.push(performance.now());
+      callback(t);
+    });
+  };
+  const start = OscillatorNode.prototype.start, stop = OscillatorNode.prototype.stop;
+  OscillatorNode.prototype.start = function (...rest) {
+    this.log_ = { type: this.type, hz: this.frequency.value, start: performance.now(), from: this.context.currentTime };
+    window.tones_.push(this.log_);
+    return start.apply(this, rest);
+  };
+  OscillatorNode.prototype.stop = function (...rest) {
+    this.log_.stop = performance.now();
+    this.log_.to = this.context.currentTime;
+    return stop.apply(this, rest);
+  };
+}
+
+// A new tab of the given size on the game's page.
+export async function open(browser, url, viewport = { width: 1400, height: 1100 }) {
+  const page = await browser.newPage({ viewport });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.errors = errors;
+  await page.addInitScript(watch);
+  await page.goto(url);
+  return page;
+}
+
+// The page's logs, as watch keeps them: frames, ticks or tones.
+export function log(page, name) {
+  return page.evaluate((n) => window[n + '_'], name);
+}
+
+// The canvas as the game last showed it: 0xRRGGBB for each game pixel.
+export async function picture(page) {
+  const text = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000)
+      s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return btoa(s);
+  });
+  const rgba = Buffer.from(text, 'base64');
+  const rgb = new Uint32Array(WIDTH * HEIGHT);
+  for (let i = 0; i < rgb.length; i++)
+    rgb[i] = (rgba[4 * i] << 16) | (rgba[4 * i + 1] << 8) | rgba[4 * i + 2];
+  return rgb;
+}
+
+export function pixel(pic, x, y) {
+  return pic[y * WIDTH + x];
+}
+
+// The pixels of one colour in a rectangle (edges included), as a set of
+// positions relative to its corner: what a drawn label or number looks like.
+export function shape(pic, colour, left, top, right, bottom) {
+  const at = [];
+  for (let y = top; y <= bottom; y++)
+    for (let x = left; x <= right; x++)
+      if (pixel(pic, x, y) === colour) at.push(`${x - left},${y - top}`);
+  return at.join(' ');
+}
+
+export function count(pic, colour, left = 0, top = 0, right = WIDTH - 1, bottom = HEIGHT - 1) {
+  return shape(pic, colour, left, top, right, bottom).split(' ').filter(Boolean).length;
+}
+
+// Polls the canvas until test(picture) holds; the picture, or a failure.
+export async function until(page, test, what, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const pic = await picture(page);
+    if (test(pic)) return pic;
+    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await page.waitForTimeout(50);
+  }
+}
+
+export function isboard(pic) {
+  return pixel(pic, 5, 5) === BLACK && count(pic, MAGENTA, 160, 0, 169, 479) > 0;
+}
+
+// The board on screen, with the page's pointer over the canvas at game pixel
+// (x, y) from the title on, so that the driver's pointer starts there.
+export async function board(page, x = 400, y = 300) {
+  await until(page, (pic) => pixel(pic, 5, 5) === DARKGRAY, 'the title');
+  await page.mouse.move(...(await client(page, x, y)));
+  return until(page, isboard, 'the board');
+}
+
+// The canvas on the page, in CSS pixels.
+export function box(page) {
+  return page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+}
+
+// A whole CSS pixel inside game pixel (x, y), at the canvas's present scale:
+// a browser reports the mouse in whole CSS pixels.
+export async function client(page, x, y) {
+  const b = await box(page);
+  return [Math.floor(b.left + (x + 0.5) * b.width / WIDTH), Math.floor(b.top + (y + 0.5) * b.height / HEIGHT)];
+}
+
+// Runs body(browser, url) with the page served from the build folder given
+// on the command line, and ends the process with its outcome.
+export async function run(body) {
+  const { server, url } = await serve(process.argv[2]);
+  const browser = await launch();
+  try {
+    await body(browser, url);
+  } catch (e) {
+    console.error(e);
+    process.exitCode = 1;
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
