@@ -74,6 +74,8 @@ int main()
         return 0;
     }
     displayopen = 1;
+    // The first pause opens the audio device, as the game's title does.
+    delay(1);
     puts("ready");
     fflush(stdout);
     char line[100];
