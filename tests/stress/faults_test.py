@@ -1,0 +1,214 @@
+"""Faults around the real game binary in a real X server: the fonts missing
+or broken, no audio device, the window closed, a signal while a button is
+held, a storm of resizes, the pointer leaving the window. The game plays on
+through each, and ends as a key ends it: exit status 0 and the farewell line,
+with nothing crashing or hanging.
+
+Usage: faults_test.py TOLVENIX FONTDIR CASE, FONTDIR being the system's folder
+of Hershey fonts that the game was built to look in."""
+
+import os
+import random
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(here, "..", "e2e"), os.path.join(here, "..", "host")]
+from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # noqa: E402
+from game_test import click  # noqa: E402
+from sdlhost_test import closewindow  # noqa: E402
+
+FAREWELL = "Thanks for playing Tolvenix!\n"
+BLACK, YELLOW = 0x000000, 0xFFFF55
+MX, MY = 639, 479
+TITLE = 5.0  # seconds the title stands
+
+# Game pixels: the first label's cell, the second's, the two operand boxes.
+CELL1, CELL2 = (20, 10, 140, 108), (20, 130, 140, 228)
+FIRSTBOX, SECONDBOX = (MX // 2, MY // 8, MX - 10, MY // 8 + 50), (MX // 2, 3 * MY // 8, MX - 10, 3 * MY // 8 + 50)
+
+
+started = []  # every game a case starts, so that none outlives it
+
+
+def start(game, env=None, cwd=None, wrap=()):
+    p = subprocess.Popen([*wrap, game], cwd=cwd or tempfile.mkdtemp(), env=env or xenv(),
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    started.append(p)
+    return p
+
+
+def yellow(shot, pic, area):
+    return sum(c == YELLOW for c in shot.region(pic, *area))
+
+
+def board(p, pic):
+    """Waits for the board after the title, then lets it settle."""
+    waitfor(lambda: screenshot().game(pic, 600, 20) == BLACK and yellow(screenshot(), pic, CELL1) > 0,
+            TITLE + 5.0, "the board")
+    time.sleep(0.3)
+    assert p.poll() is None, "the game ended by itself"
+
+
+def ended(p, within, what):
+    """The game ended as a key ends it, within that many seconds."""
+    started = time.monotonic()
+    out, err = p.communicate(timeout=within)
+    print(f"{what}: ended {time.monotonic() - started:.2f} s later, exit status {p.returncode}")
+    assert p.returncode == 0, f"exit status {p.returncode}: {err}"
+    assert out == FAREWELL, repr(out)
+
+
+def playson(p, pic, what):
+    """A left click in the column moves the yellow label down a cell; then a
+    key ends the game."""
+    click(pic, 40, 240, 1)
+    waitfor(lambda: yellow(screenshot(), pic, CELL2) > 0 and yellow(screenshot(), pic, CELL1) == 0, 2.0,
+            "the second label to turn yellow")
+    xdotool("key", "a")
+    ended(p, 5, what)
+
+
+def inprivatemounts(command):
+    """The command in a mount namespace of its own: as root directly, as anyone
+    else in a user namespace where they are root."""
+    return ["unshare", "-m" if os.geteuid() == 0 else "-rm", "sh", "-c", command, "sh"]
+
+
+def nofonts(game, fontdir):
+    """Neither font in the current folder nor in the system's: everything in
+    the built-in 8x8 font at size 1."""
+    empty = tempfile.mkdtemp()
+    wrap = inprivatemounts('mount --bind "$1" "$2" && exec "$3"') + [empty, fontdir]
+    p = start(game, wrap=wrap)
+    pic = picture(findwindow(p.pid))
+    board(p, pic)
+    shot = screenshot()
+    label, first = yellow(shot, pic, CELL1), yellow(shot, pic, FIRSTBOX)
+    print(f"no fonts: yellow pixels: label {label}, first operand {first}")
+    assert 0 < label < 25 and 0 < first < 25, "not the 8x8 font"
+    playson(p, pic, "no fonts")
+
+
+def badfont(game, fontdir):
+    """A broken copy of the triplex font in the current folder, which is read
+    first: the operands and result in the 8x8 font, the labels still in the
+    system's sans serif."""
+    cwd = tempfile.mkdtemp()
+    with open(os.path.join(fontdir, "rowmant.jhf"), "rb") as f:
+        whole = f.read()
+    with open(os.path.join(cwd, "rowmant.jhf"), "wb") as f:
+        f.write(whole[:len(whole) // 2])
+    p = start(game, cwd=cwd)
+    pic = picture(findwindow(p.pid))
+    board(p, pic)
+    shot = screenshot()
+    label, first = yellow(shot, pic, CELL1), yellow(shot, pic, FIRSTBOX)
+    print(f"broken triplex: yellow pixels: label {label}, first operand {first}")
+    assert label > 40, "the label is not in the stroked sans serif"
+    assert 0 < first < 25, "the operand is not in the 8x8 font"
+    playson(p, pic, "broken triplex")
+
+
+def noaudio(game, fontdir):
+    """An audio driver that does not exist: the beep of a click on the operand
+    side is silent, and the click still switches the operand."""
+    p = start(game, env=dict(xenv(), SDL_AUDIODRIVER="nosuchdriver"))
+    pic = picture(findwindow(p.pid))
+    board(p, pic)
+    click(pic, 500, 240, 1)
+    first = yellow(screenshot(), pic, FIRSTBOX)
+    xdotool("mousemove_relative", "--", 0, 10 * pic.scale)
+    waitfor(lambda: yellow(screenshot(), pic, SECONDBOX) > 0, 2.0, "the second operand to show")
+    assert yellow(screenshot(), pic, FIRSTBOX) == first, "the first operand changed"
+    xdotool("key", "a")
+    ended(p, 5, "no audio")
+
+
+def closetitle(game, fontdir):
+    """The window closed while the title stands: the title runs its course,
+    then the close ends the game as a key would."""
+    p = start(game)
+    win = findwindow(p.pid)
+    time.sleep(1.0)
+    closewindow(win)
+    ended(p, TITLE + 5.0, "closed during the title")
+
+
+def closeplay(game, fontdir):
+    p = start(game)
+    pic = picture(findwindow(p.pid))
+    board(p, pic)
+    closewindow(findwindow(p.pid))
+    ended(p, 5, "closed during play")
+
+
+def sigterm(game, fontdir):
+    """SIGTERM while the game waits for a held button to be let go."""
+    p = start(game)
+    pic = picture(findwindow(p.pid))
+    board(p, pic)
+    xdotool("mousemove", *pic.screenpoint(40, 240))
+    time.sleep(0.1)
+    xdotool("mousedown", 1)
+    try:
+        time.sleep(0.3)
+        p.send_signal(signal.SIGTERM)
+        ended(p, 5, "SIGTERM with the button held")
+    finally:
+        xdotool("mouseup", 1)
+
+
+def resizes(game, fontdir):
+    """A hundred resizes within a second, then the board at the last size."""
+    p = start(game)
+    win = findwindow(p.pid)
+    board(p, picture(win))
+    rng = random.Random(6)
+    storm = []
+    for _ in range(99):
+        storm += ["windowsize", win, rng.randrange(160, 1900), rng.randrange(120, 1060), "sleep", "0.01"]
+    started = time.monotonic()
+    xdotool(*storm, "windowsize", win, 1280, 960)
+    print(f"resizes: 100 in {time.monotonic() - started:.2f} s")
+    waitfor(lambda: picture(win).w == 1280, 2.0, "the last size")
+    pic = picture(win)
+    waitfor(lambda: yellow(screenshot(), pic, CELL1) > 0, 2.0, "the board at the last size")
+    playson(p, pic, "resizes")
+
+
+def leave(game, fontdir):
+    """The pointer leaves the window and comes back in elsewhere on the same
+    row: the game's pointer follows it, the operand stays, and a click there
+    acts by where it came back."""
+    p = start(game)
+    pic = picture(findwindow(p.pid))
+    board(p, pic)
+    xdotool("mousemove", *pic.screenpoint(400, 240))
+    time.sleep(0.2)
+    first = yellow(screenshot(), pic, FIRSTBOX)
+    for outside in ((5, 5), (pic.x + pic.w // 2, pic.y + pic.h + 10)):
+        xdotool("mousemove", *outside)
+        time.sleep(0.2)
+    xdotool("mousemove", *pic.screenpoint(100, 240))
+    time.sleep(0.3)
+    assert yellow(screenshot(), pic, FIRSTBOX) == first, "the first operand changed"
+    playson(p, pic, "pointer left and came back")
+
+
+CASES = {f.__name__: f for f in [nofonts, badfont, noaudio, closetitle, closeplay, sigterm, resizes, leave]}
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4 or sys.argv[3] not in CASES:
+        sys.exit(f"usage: {sys.argv[0]} TOLVENIX FONTDIR {{{'|'.join(CASES)}}}")
+    try:
+        CASES[sys.argv[3]](os.path.abspath(sys.argv[1]), sys.argv[2])
+    finally:
+        for p in started:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+    print(f"{sys.argv[3]}: passed")
