@@ -9,7 +9,10 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, ".."))
+sys.path.insert(0, os.path.join(here, "..", "..", "tests", "e2e"))
+from procstat import cpuseconds, status  # noqa: E402
 from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # noqa: E402
 
 DARKGRAY, BLACK = 0x555555, 0x000000
@@ -61,20 +64,6 @@ def titletime(game):
     return p, None
 
 
-def cputicks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime + stime
-
-
-def peakrss_kb(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmHWM:"):
-                return int(line.split()[1])
-    return 0
-
-
 def main(game):
     p, firstframe = titletime(game)
     try:
@@ -85,12 +74,11 @@ def main(game):
         waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 10.0, "the board")
         xdotool("mousemove", *pic.screenpoint(400, 240))
         time.sleep(1.0)
-        hz = os.sysconf("SC_CLK_TCK")
-        t0, c0 = time.monotonic(), cputicks(p.pid)
+        t0, c0 = time.monotonic(), cpuseconds(p.pid)
         time.sleep(IDLE_SECONDS)
-        t1, c1 = time.monotonic(), cputicks(p.pid)
-        idle = 100.0 * (c1 - c0) / hz / (t1 - t0)
-        peak = peakrss_kb(p.pid)
+        t1, c1 = time.monotonic(), cpuseconds(p.pid)
+        idle = 100.0 * (c1 - c0) / (t1 - t0)
+        peak = status(p.pid, "VmHWM")
 
         xdotool("key", "a")
         p.wait(timeout=5)

@@ -26,6 +26,9 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from procstat import cpuseconds, status  # noqa: E402
+
 IDLE_SECONDS = 10
 
 
@@ -67,26 +70,12 @@ def reader(proc):
     return readline
 
 
-def cputicks(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime, stime
-
-
-def switches(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("voluntary_ctxt_switches"):
-                return int(line.split()[1])
-    return 0
-
-
 def idle(proc):
     time.sleep(1)
-    t0, c0, s0 = time.monotonic(), cputicks(proc.pid), switches(proc.pid)
+    t0, c0, s0 = time.monotonic(), cpuseconds(proc.pid), status(proc.pid, "voluntary_ctxt_switches")
     time.sleep(IDLE_SECONDS)
-    t1, c1, s1 = time.monotonic(), cputicks(proc.pid), switches(proc.pid)
-    seconds = (c1 - c0) / os.sysconf("SC_CLK_TCK")
+    t1, c1, s1 = time.monotonic(), cpuseconds(proc.pid), status(proc.pid, "voluntary_ctxt_switches")
+    seconds = c1 - c0
     print(f"idle: {100 * seconds / (t1 - t0):.2f}% of one core over {t1 - t0:.1f} s "
           f"({seconds * 1000:.0f} ms CPU, {(s1 - s0) / (t1 - t0):.1f} wake-ups a second)")
 
