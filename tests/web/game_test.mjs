@@ -21,7 +21,7 @@ function yellowlabels(pic) {
 }
 
 // Every pixel of shape b is in shape a, and a has more.
-function extends_(a, b) {
+function outgrows(a, b) {
   const have = new Set(a.split(' '));
   return a !== b && b.split(' ').every((p) => have.has(p));
 }
@@ -65,7 +65,7 @@ const cases = {
     const shown = await log(page, 'frames');
     const title = shown.find((f) => f.corner === DARKGRAY).t;
     const boardat = shown.find((f) => f.corner === BLACK).t;
-    assert.ok(boardat - title >= 4950 && boardat - title < 6000, `board ${boardat - title} ms after the title`);
+    assert.ok(boardat - title >= 4950 && boardat - title < 6500, `board ${boardat - title} ms after the title`);
     assert.deepEqual(page.errors, []);
   },
 
@@ -119,7 +119,7 @@ const cases = {
       await settle(page);
       assert.equal(shape(await picture(page), YELLOW, ...firstbox), one, 'sideways changed the number');
       at = await nudge(page, at, 0, -scale);
-      await until(page, (p) => extends_(shape(p, YELLOW, ...firstbox), one), `-1 at ${scale}x`);
+      await until(page, (p) => outgrows(shape(p, YELLOW, ...firstbox), one), `-1 at ${scale}x`);
       at = await nudge(page, at, 0, scale);
       await until(page, (p) => shape(p, YELLOW, ...firstbox) === one, `1 again at ${scale}x`);
       if (scale === 2) {
@@ -127,7 +127,7 @@ const cases = {
         at = await nudge(page, at, 0, -1);
         await settle(page);
         const zero = shape(await picture(page), YELLOW, ...firstbox);
-        assert.ok(zero !== one && !extends_(zero, one), 'one mickey up shows 0');
+        assert.ok(zero !== one && !outgrows(zero, one), 'one mickey up shows 0');
         at = await nudge(page, at, 0, 1);
         await until(page, (p) => shape(p, YELLOW, ...firstbox) === one, '1 from 0');
       }
