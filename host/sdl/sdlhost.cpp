@@ -417,13 +417,17 @@ void delay(unsigned ms)
     for (;;) {
         takeevents();
         presentifdue();
-        // Opening the audio device can take tens of milliseconds (ALSA and
-        // PulseAudio probe their servers), so it waits until the first pause,
-        // after the first frame is on the screen and long before a tone.
-        openaudio();
         double left = end - now();
         if (left <= 0)
             return;
+        // Opening the audio device can take a hundred milliseconds (ALSA and
+        // PulseAudio probe for their servers): it waits for a pause long
+        // enough to hide it, the title's, after the first frame is shown and
+        // long before the first tone.
+        if (left > 500) {
+            openaudio();
+            continue;
+        }
         waitevent(left);
     }
 }

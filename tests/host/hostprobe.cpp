@@ -5,6 +5,7 @@
 //   show, hide   services 1 and 2
 //   press B      ax bx cx dx of service 5 for button B
 //   key          the next key, waiting for one
+//   pause MS     a delay of MS milliseconds
 //   tone HZ MS   a tone for MS milliseconds
 //   vidclose     closes the display, as the game does before its last key
 // It answers "ready" once its window is open, or "nodisplay".
@@ -50,6 +51,9 @@ void answer(const char *line)
         vidclose();
         displayopen = 0;
         puts("ok");
+    } else if (sscanf(line, "pause %d", &a) == 1) {
+        delay(unsigned(a));
+        puts("ok");
     } else if (sscanf(line, "tone %d %d", &a, &b) == 2) {
         sound(unsigned(a));
         delay(unsigned(b));
@@ -74,8 +78,6 @@ int main()
         return 0;
     }
     displayopen = 1;
-    // The first pause opens the audio device, as the game's title does.
-    delay(1);
     puts("ready");
     fflush(stdout);
     char line[100];
