@@ -180,6 +180,33 @@ def resizes(game, fontdir):
     playson(p, pic, "resizes")
 
 
+def tinywindow(game, fontdir):
+    """Shrunk to a pixel or three, far below the picture's smallest, with the
+    pointer going over it, then back to full size: the motion is all counted
+    from where the pointer started, so back on the same spot the operand is as
+    it was."""
+    p = start(game)
+    win = findwindow(p.pid)
+    pic = picture(win)
+    board(p, pic)
+    xdotool("mousemove", *pic.screenpoint(400, 240))
+    time.sleep(0.3)
+    before = screenshot().region(pic, *FIRSTBOX)
+    for w, h in ((1, 1), (3, 1), (1, 3)):
+        xdotool("windowsize", win, w, h)
+        time.sleep(0.2)
+        tiny = picture(win)
+        xdotool("mousemove", tiny.x + w - 1, tiny.y + h - 1)
+        time.sleep(0.2)
+        assert p.poll() is None, f"the game ended at {w}x{h}: {p.communicate()[1][-2000:]}"
+    xdotool("windowsize", win, 1280, 960)
+    waitfor(lambda: picture(win).w == 1280, 2.0, "the full size")
+    xdotool("mousemove", *pic.screenpoint(400, 240))
+    time.sleep(0.3)
+    assert screenshot().region(pic, *FIRSTBOX) == before, "the first operand is not as it was"
+    playson(p, pic, "tiny window")
+
+
 def leave(game, fontdir):
     """The pointer leaves the window and comes back in elsewhere on the same
     row: the game's pointer follows it, the operand stays, and a click there
@@ -199,7 +226,8 @@ def leave(game, fontdir):
     playson(p, pic, "pointer left and came back")
 
 
-CASES = {f.__name__: f for f in [nofonts, badfont, noaudio, closetitle, closeplay, sigterm, resizes, leave]}
+CASES = {f.__name__: f for f in [nofonts, badfont, noaudio, closetitle, closeplay, sigterm, resizes, tinywindow,
+                                 leave]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 4 or sys.argv[3] not in CASES:
