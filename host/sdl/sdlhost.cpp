@@ -105,9 +105,11 @@ void layout(void)
     s.density = ww > 0 ? double(ow) / ww : 1;
     int scale = std::min(ow / VIDWIDTH, oh / VIDHEIGHT);
     int w = VIDWIDTH * scale, h = VIDHEIGHT * scale;
+    // At least a pixel each way, however small the window: the pointer's
+    // game coordinates divide by these.
     if (scale < 1) {
-        w = std::min(ow, oh * 4 / 3);
-        h = w * 3 / 4;
+        w = std::max(1, std::min(ow, oh * 4 / 3));
+        h = std::max(1, w * 3 / 4);
     }
     s.dest = {(ow - w) / 2, (oh - h) / 2, w, h};
     SDL_SetTextureScaleMode(s.texture, scale >= 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
