@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <new>
 #include <cstdio>
+#include <new>
 #include <random>
 #include <string>
 
