@@ -1,8 +1,8 @@
 """Faults around the real game binary in a real X server: the fonts missing
 or broken, no audio device, the window closed, a signal while a button is
-held, a storm of resizes, the pointer leaving the window. The game plays on
-through each, and ends as a key ends it: exit status 0 and the farewell line,
-with nothing crashing or hanging.
+held, a storm of resizes, a window shrunk to a pixel, the pointer leaving the
+window. The game plays on through each, and ends as a key ends it: exit
+status 0 and the farewell line, with nothing crashing or hanging.
 
 Usage: faults_test.py TOLVENIX FONTDIR CASE, FONTDIR being the system's folder
 of Hershey fonts that the game was built to look in."""
@@ -30,7 +30,6 @@ TITLE = 5.0  # seconds the title stands
 CELL1, CELL2 = (20, 10, 140, 108), (20, 130, 140, 228)
 FIRSTBOX, SECONDBOX = (MX // 2, MY // 8, MX - 10, MY // 8 + 50), (MX // 2, 3 * MY // 8, MX - 10, 3 * MY // 8 + 50)
 
-
 started = []  # every game a case starts, so that none outlives it
 
 
@@ -55,9 +54,9 @@ def board(p, pic):
 
 def ended(p, within, what):
     """The game ended as a key ends it, within that many seconds."""
-    started = time.monotonic()
+    since = time.monotonic()
     out, err = p.communicate(timeout=within)
-    print(f"{what}: ended {time.monotonic() - started:.2f} s later, exit status {p.returncode}")
+    print(f"{what}: ended {time.monotonic() - since:.2f} s later, exit status {p.returncode}")
     assert p.returncode == 0, f"exit status {p.returncode}: {err}"
     assert out == FAREWELL, repr(out)
 
