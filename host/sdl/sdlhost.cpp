@@ -32,6 +32,8 @@ struct screen {
     SDL_Rect dest = {0, 0, VIDWIDTH, VIDHEIGHT}; // the picture, in drawable pixels
     double density = 1;                          // drawable pixels per window point
     int vsync = 0;
+    int partial = 0; // frames may redraw only the rows that changed
+    int repaint = 1; // the next frame draws the whole window
     void (*watcher)(double presentms) = nullptr;
 };
 screen s;
@@ -113,6 +115,13 @@ void layout(void)
     }
     s.dest = {(ow - w) / 2, (oh - h) / 2, w, h};
     SDL_SetTextureScaleMode(s.texture, scale >= 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    // The software renderer draws straight into the window's surface, which
+    // keeps what it had from frame to frame, so whole scales need only the
+    // changed rows scaled anew. Other renderers' back buffers are undefined
+    // after a present, and smoothed scaling would seam at a band's edges.
+    SDL_RendererInfo info;
+    s.partial = scale >= 1 && SDL_GetRendererInfo(s.renderer, &info) == 0 && !strcmp(info.name, "software");
+    s.repaint = 1;
     framechanged();
 }
 
@@ -132,13 +141,19 @@ double gamey(int y) { return (y * s.density - s.dest.y) * int(VIDHEIGHT) / s.des
 void present(void)
 {
     rowband b = pictureupdate(&s.shown, s.vram, s.palette, drvpointer());
-    if (b.top < b.bottom) {
-        SDL_Rect rows = {0, b.top, VIDWIDTH, b.bottom - b.top};
+    SDL_Rect rows = {0, b.top, VIDWIDTH, b.bottom - b.top};
+    if (rows.h > 0)
         SDL_UpdateTexture(s.texture, &rows, &s.shown.shown[b.top * VIDWIDTH], VIDWIDTH * sizeof(uint32_t));
+    if (s.repaint || !s.partial) {
+        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(s.renderer);
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, &s.dest);
+        s.repaint = 0;
+    } else if (rows.h > 0) {
+        int scale = s.dest.h / VIDHEIGHT;
+        SDL_Rect dest = {s.dest.x, s.dest.y + rows.y * scale, s.dest.w, rows.h * scale};
+        SDL_RenderCopy(s.renderer, s.texture, &rows, &dest);
     }
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, &s.dest);
     double began = now();
     SDL_RenderPresent(s.renderer);
     double ended = now();
@@ -232,8 +247,10 @@ void handle(const SDL_Event &e)
             layout();
         else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
             setperiod();
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            s.repaint = 1;
             framechanged();
+        }
         break;
     }
 }
