@@ -12,7 +12,8 @@ namespace {
 
 // Large vertical motion leaves the pointer at the screen's edge, so clicks
 // reach their column by horizontal motion alone, which never changes an
-// operand. The pointer starts at the centre.
+// operand. The pointer starts at the centre; a script runs in its session's
+// own child process, so every session starts from there.
 int pointerx = 320;
 
 void click(int x)

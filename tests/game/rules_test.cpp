@@ -8,7 +8,6 @@
 
 namespace {
 
-const char farewell[] = "Thanks for playing Tolvenix!\n";
 const int midy = 240; // the pointer's row after the mouse reset
 
 void click(int x, int button)
@@ -16,14 +15,6 @@ void click(int x, int button)
     hlmove(x, midy);
     hlpress(button);
     hlrelease(button);
-}
-
-// A session that ended the normal way, on the script's own key.
-void endednormally(const session &s)
-{
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, farewell);
-    EXPECT_EQ(s.starved, 0);
 }
 
 struct zonecase {

@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -103,4 +105,11 @@ session playsession(const std::function<void()> &script)
     fclose(records);
     fclose(out);
     return s;
+}
+
+void endednormally(const session &s)
+{
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, "Thanks for playing Tolvenix!\n");
+    EXPECT_EQ(s.starved, 0);
 }

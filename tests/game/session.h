@@ -22,3 +22,7 @@ struct session {
 // script runs in the child before the game starts and fills the headless
 // machine's script.
 session playsession(const std::function<void()> &script);
+
+// Checks that a session ended the normal way, on its script's own key: exit
+// status 0, the farewell line and nothing else.
+void endednormally(const session &s);

@@ -11,13 +11,6 @@ namespace {
 
 const int mx = VIDWIDTH - 1;
 
-void endednormally(const session &s)
-{
-    EXPECT_EQ(s.status, 0);
-    EXPECT_EQ(s.out, "Thanks for playing Tolvenix!\n");
-    EXPECT_EQ(s.starved, 0);
-}
-
 struct verticalcase {
     int dy;
     bool held;         // made while the left button is held in the gap between the zones
