@@ -41,6 +41,12 @@ struct resultcase {
     const char *result;
 };
 
+// Names the case in the test's name.
+void PrintTo(const resultcase &c, std::ostream *os)
+{
+    *os << c.first << "op" << c.op << "_" << c.second;
+}
+
 class results : public testing::TestWithParam<resultcase> {};
 
 TEST_P(results, shownforthechosenoperation)

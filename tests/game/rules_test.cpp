@@ -23,6 +23,9 @@ struct zonecase {
     size_t beeps;
 };
 
+// Names the case in the test's name.
+void PrintTo(const zonecase &c, std::ostream *os) { *os << "x" << c.x; }
+
 class clickzones : public testing::TestWithParam<zonecase> {};
 
 TEST_P(clickzones, leftclickactsbyzone)
@@ -151,6 +154,13 @@ struct motioncase {
     std::vector<int> moves;
     std::vector<const char *> shown; // the box after each move
 };
+
+void PrintTo(const motioncase &c, std::ostream *os)
+{
+    *os << (c.select ? "second" : "first");
+    for (int dy : c.moves)
+        *os << (dy < 0 ? "" : "+") << dy;
+}
 
 class motion : public testing::TestWithParam<motioncase> {};
 

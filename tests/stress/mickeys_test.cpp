@@ -17,6 +17,9 @@ struct verticalcase {
     const char *first; // the first operand after it, from 1
 };
 
+// Names the case in the test's name.
+void PrintTo(const verticalcase &c, std::ostream *os) { *os << "dy" << c.dy << (c.held ? "held" : ""); }
+
 class vertical : public testing::TestWithParam<verticalcase> {};
 
 TEST_P(vertical, wrapsasthecounterdoes)
@@ -51,6 +54,8 @@ struct horizontalcase {
     int label; // the yellow label after a left click there
     size_t beeps;
 };
+
+void PrintTo(const horizontalcase &c, std::ostream *os) { *os << "dx" << c.dx; }
 
 class horizontal : public testing::TestWithParam<horizontalcase> {};
 
