@@ -28,10 +28,14 @@ def xdotool(*args):
                           capture_output=True, text=True).stdout
 
 
-def findwindow(pid, timeout=10.0):
-    """The id of the window that process pid shows, once it is mapped."""
+def findwindow(pid, timeout=30.0):
+    """The id of the window that process pid shows, once it is mapped. The
+    time allowed is generous: on a machine busy with builds a window can take
+    seconds to appear."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
+        if not os.path.exists(f"/proc/{pid}"):
+            raise AssertionError("the game ended before its window appeared")
         r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Tolvenix$"],
                            env=xenv(), capture_output=True, text=True)
         ids = r.stdout.split()
