@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 
 #include "host/host.h"
 
@@ -25,8 +26,12 @@ void walkline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F
 {
     // Wide enough for products of two distances between int arguments.
     typedef __int128 wide;
-    if ((x0 < clip.left && x1 < clip.left) || (x0 > clip.right && x1 > clip.right) ||
-        (y0 < clip.top && y1 < clip.top) || (y0 > clip.bottom && y1 > clip.bottom))
+    auto inside = [&](int64_t x, int64_t y) {
+        return (x >= clip.left) & (x <= clip.right) & (y >= clip.top) & (y <= clip.bottom);
+    };
+    int clipped = !(inside(x0, y0) & inside(x1, y1));
+    if (clipped && ((x0 < clip.left && x1 < clip.left) || (x0 > clip.right && x1 > clip.right) ||
+                    (y0 < clip.top && y1 < clip.top) || (y0 > clip.bottom && y1 > clip.bottom)))
         return;
     int steep = llabs(y1 - y0) > llabs(x1 - x0);
     int64_t u0 = steep ? y0 : x0, v0 = steep ? x0 : y0;
@@ -36,10 +41,7 @@ void walkline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F
     dv = llabs(dv);
 
     int64_t first = 0, last = du, k = 0, rem = du;
-    auto inside = [&](int64_t x, int64_t y) {
-        return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
-    };
-    if (!inside(x0, y0) || !inside(x1, y1)) {
+    if (clipped) {
         // du > 0 here: a single point outside was refused above.
         int64_t ulo = steep ? clip.top : clip.left, uhi = steep ? clip.bottom : clip.right;
         int64_t vlo = steep ? clip.left : clip.top, vhi = steep ? clip.right : clip.bottom;
@@ -64,13 +66,61 @@ void walkline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F
     int64_t u = u0 + su * first, v = v0 + sv * k;
     int64_t at = steep ? u * VIDWIDTH + v : v * VIDWIDTH + u;
     int64_t ustep = steep ? su * VIDWIDTH : su, vstep = steep ? sv : sv * VIDWIDTH;
-    for (int64_t i = first; i <= last; i++) {
-        plot(at);
-        at += ustep;
-        rem += 2 * dv;
-        if (rem >= 2 * du) {
-            rem -= 2 * du;
-            at += vstep;
+    int64_t n = last - first + 1;
+    if (wide(n) * du > (wide(1) << 31)) {
+        // Too long for the fixed-point walk below to stay exact.
+        for (int64_t i = 0; i < n; i++) {
+            plot(at);
+            at += ustep;
+            rem += 2 * dv;
+            if (rem >= 2 * du) {
+                rem -= 2 * du;
+                at += vstep;
+            }
         }
+        return;
     }
+    // The same steps in 32.32 fixed point. Each step's pixel then follows
+    // from the first one's alone, not from the step before as with the
+    // error term, so that the processor can work on several at once.
+    //
+    // Step j goes floor(t) along the minor axis, t = (rem + 2*j*dv) / (2*du),
+    // a multiple of 1/(2*du). acc starts less than 2^-32 above rem/(2*du)
+    // and each step adds at most 2^-32 too much, so after j steps it is less
+    // than (j+1) * 2^-32 above t; while n * du <= 2^31 that stays below the
+    // next multiple and floor(acc) is floor(t).
+    int64_t slope = du ? int64_t((uint64_t(dv) << 32) / uint64_t(du) + 1) : 0;
+    int64_t acc = rem == du ? int64_t(1) << 31
+                            : int64_t(((uint64_t(rem) << 32) + uint64_t(2 * du) - 1) / uint64_t(2 * du));
+    // Pixel j is at + j*along + floor(y / 2^32) * minor.
+    auto walk = [&](int64_t y, int64_t d, auto minor, auto along) {
+        int64_t j = 0;
+        for (; j + 3 < n; j += 4) {
+            plot(at + (y >> 32) * minor);
+            plot(at + along + ((y + d) >> 32) * minor);
+            plot(at + 2 * along + ((y + 2 * d) >> 32) * minor);
+            plot(at + 3 * along + ((y + 3 * d) >> 32) * minor);
+            at += 4 * along;
+            y += 4 * d;
+        }
+        for (; j < n; j++) {
+            plot(at + (y >> 32) * minor);
+            at += along;
+            y += d;
+        }
+    };
+    typedef std::integral_constant<int64_t, 0> none;
+    typedef std::integral_constant<int64_t, 1> one;
+    typedef std::integral_constant<int64_t, -1> back;
+    if (steep) {
+        // Here y carries the whole offset from the first pixel: the row step
+        // times 2^32 goes into each step of y, and so does the minor step
+        // going left, as -floor(acc) is floor(1 - 2^-32 - acc).
+        int64_t y = sv > 0 ? acc : (int64_t(1) << 32) - 1 - acc;
+        int64_t d = (sv > 0 ? slope : -slope) + ustep * (int64_t(1) << 32);
+        walk(y, d, one(), none());
+    } else if (su > 0)
+        walk(acc, slope, vstep, one());
+    else
+        walk(acc, slope, vstep, back());
 }

@@ -196,6 +196,77 @@ TEST_F(lines, clipoffdrawsbeyondtheviewporttothescreenedge)
     EXPECT_EQ(e.count, 40);
 }
 
+// The pixels a line must show in a rectangle, worked out step by step from
+// its definition: at the major coordinate u the minor one is v0 plus the
+// rounded i*dv/du, a half rounding away from the start, for every u whose
+// pixel lands in the rectangle.
+std::vector<uint8_t> stepsof(segment s, rect visible, int colour)
+{
+    std::vector<uint8_t> out(VIDWIDTH * VIDHEIGHT);
+    bool steep = llabs(s.y1 - s.y0) > llabs(s.x1 - s.x0);
+    int64_t u0 = steep ? s.y0 : s.x0, u1 = steep ? s.y1 : s.x1;
+    int64_t v0 = steep ? s.x0 : s.y0, v1 = steep ? s.x1 : s.y1;
+    wide du = llabs(u1 - u0), dv = llabs(v1 - v0);
+    int64_t lo = std::max(std::min(u0, u1), steep ? visible.top : visible.left);
+    int64_t hi = std::min(std::max(u0, u1), steep ? visible.bottom : visible.right);
+    for (int64_t u = lo; u <= hi; u++) {
+        wide i = llabs(u - u0);
+        int64_t k = du ? int64_t((2 * i * dv + du) / (2 * du)) : 0;
+        int64_t v = v0 + (v1 < v0 ? -k : k);
+        int64_t x = steep ? v : u, y = steep ? u : v;
+        if (within(visible, x, y))
+            out[y * VIDWIDTH + x] = uint8_t(colour);
+    }
+    return out;
+}
+
+void checksteps(segment s, rect vp, int colour)
+{
+    setviewport(int(vp.left), int(vp.top), int(vp.right), int(vp.bottom), 1);
+    setcolor(colour);
+    std::vector<uint8_t> got = drawn([&] {
+        line(int(s.x0 - vp.left), int(s.y0 - vp.top), int(s.x1 - vp.left), int(s.y1 - vp.top));
+    });
+    std::vector<uint8_t> want = stepsof(s, vp, colour);
+    int wrong = 0;
+    for (size_t i = 0; i < want.size(); i++)
+        wrong += got[i] != want[i];
+    EXPECT_EQ(wrong, 0) << "line " << s.x0 << "," << s.y0 << " to " << s.x1 << "," << s.y1 << " in " << vp.left
+                        << "," << vp.top << " to " << vp.right << "," << vp.bottom;
+}
+
+// Every step exactly, clipped or not, for lines short and long through the
+// viewport: the longest, from far outside, take the slow exact walk, the
+// others the fast one, and both must round every step alike, ties included.
+TEST_F(lines, everystepistheroundedtrueline)
+{
+    // Ten million steps long, with a step of the largest fraction 400 steps
+    // into the screen, where a fixed-point walk would have gathered enough
+    // error to round up.
+    checksteps({-1887268, -566133, 8112751, 2434154}, wholescreen, WHITE);
+
+    const rect viewports[] = {wholescreen, {150, 100, 420, 330}, {0, 0, 0, 479}, {37, 211, 39, 212}};
+    const int64_t reaches[] = {20, 640, 5000, 3000000, 1000000000};
+    std::mt19937 random(20261220);
+    int n = 0;
+    for (rect vp : viewports)
+        for (int64_t reach : reaches)
+            for (int t = 0; t < 60; t++, n++) {
+                // Through a point at the viewport, to a far point and on
+                // past the near one by a whole multiple, so that it crosses.
+                std::uniform_int_distribution<int64_t> ax(vp.left - 2, vp.right + 2), ay(vp.top - 2, vp.bottom + 2);
+                std::uniform_int_distribution<int64_t> far(-reach, reach), past(0, 2);
+                int64_t px = ax(random), py = ay(random), fx = px + far(random), fy = py + far(random);
+                int64_t m = past(random);
+                segment s = {px + m * (px - fx), py + m * (py - fy), fx, fy};
+                if (t % 2)
+                    s = {s.x1, s.y1, s.x0, s.y0};
+                checksteps(s, vp, n % 15 + 1);
+                if (HasFailure())
+                    return;
+            }
+}
+
 bool onborder(rect r, int x, int y)
 {
     return within(r, x, y) && (x == r.left || x == r.right || y == r.top || y == r.bottom);
