@@ -15,6 +15,7 @@ struct box {
 
 // Calls plot(i) with the index i = y * VIDWIDTH + x of every pixel of the line
 // from (x0, y0) to (x1, y1), both end points included, that lies in clip.
+// A pixel may come more than once, so plot must not mind repeats.
 //
 // The walk goes along the major axis u, one pixel a step, the minor axis v
 // following the rounded slope: step i is at u0 + su*i, v0 + sv*k(i) with
@@ -66,8 +67,8 @@ void walkline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F
     int64_t u = u0 + su * first, v = v0 + sv * k;
     int64_t at = steep ? u * VIDWIDTH + v : v * VIDWIDTH + u;
     int64_t ustep = steep ? su * VIDWIDTH : su, vstep = steep ? sv : sv * VIDWIDTH;
-    int64_t n = last - first + 1;
-    if (wide(n) * du > (wide(1) << 31)) {
+    int64_t n = last - first + 1, size;
+    if (__builtin_mul_overflow(n, du, &size) || size > (int64_t(1) << 31)) {
         // Too long for the fixed-point walk below to stay exact.
         for (int64_t i = 0; i < n; i++) {
             plot(at);
@@ -94,20 +95,24 @@ void walkline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F
                             : int64_t(((uint64_t(rem) << 32) + uint64_t(2 * du) - 1) / uint64_t(2 * du));
     // Pixel j is at + j*along + floor(y / 2^32) * minor.
     auto walk = [&](int64_t y, int64_t d, auto minor, auto along) {
-        int64_t j = 0;
-        for (; j + 3 < n; j += 4) {
-            plot(at + (y >> 32) * minor);
-            plot(at + along + ((y + d) >> 32) * minor);
-            plot(at + 2 * along + ((y + 2 * d) >> 32) * minor);
-            plot(at + 3 * along + ((y + 3 * d) >> 32) * minor);
-            at += 4 * along;
-            y += 4 * d;
+        auto pixel = [&](int64_t j) { plot(at + j * along + ((y + j * d) >> 32) * minor); };
+        if (n < 4) {
+            for (int64_t j = 0; j < n; j++)
+                pixel(j);
+            return;
         }
-        for (; j < n; j++) {
-            plot(at + (y >> 32) * minor);
-            at += along;
-            y += d;
+        for (int64_t j = 0; j + 4 <= n; j += 4) {
+            pixel(j);
+            pixel(j + 1);
+            pixel(j + 2);
+            pixel(j + 3);
         }
+        // The rest as the last four, some of them again: cheaper than a
+        // loop whose end the processor cannot foresee.
+        pixel(n - 4);
+        pixel(n - 3);
+        pixel(n - 2);
+        pixel(n - 1);
     };
     typedef std::integral_constant<int64_t, 0> none;
     typedef std::integral_constant<int64_t, 1> one;

@@ -76,22 +76,22 @@ void triplexstring(benchmark::State &state)
 }
 BENCHMARK(triplexstring);
 
-// Prints the figures as usual and keeps each benchmark's mean time a run
-// for the ratios.
+// Prints the figures as usual and keeps each benchmark's median time for
+// the ratios: with repetitions, the median that comes after them; without,
+// the single run's time. On a shared machine a neighbour's burst can slow
+// one repetition of the memset by half; with the repetitions interleaved,
+// the median sees through it.
 struct ratioreporter : benchmark::ConsoleReporter {
     ratioreporter() : ConsoleReporter(OO_Tabular) {}
-    std::map<std::string, std::pair<double, int>> sums;
+    std::map<std::string, double> medians;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs)
-            if (r.run_type == Run::RT_Iteration) {
-                auto &[sum, count] = sums[r.run_name.function_name];
-                sum += r.GetAdjustedRealTime();
-                count++;
-            }
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
-    double time(const std::string &name) { return sums.count(name) ? sums[name].first / sums[name].second : 0; }
+    double time(const std::string &name) { return medians.count(name) ? medians[name] : 0; }
 };
 
 } // namespace
