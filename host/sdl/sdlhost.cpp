@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "host/common/driver.h"
@@ -318,6 +319,14 @@ void closescreen(void)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// The game itself only says that it found no graphics; the reason goes to
+// stderr for whoever looks into it.
+int nowindow(const char *why)
+{
+    fprintf(stderr, "tolvenix: no window: %s\n", why);
+    return -1;
+}
+
 } // namespace
 
 void sdlwatchframes(void (*watcher)(double presentms)) { s.watcher = watcher; }
@@ -331,12 +340,12 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     // The click that brings the window into focus is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return -1;
+        return nowindow(SDL_GetError());
     const char *driver = SDL_GetCurrentVideoDriver();
     int screenless = !strcmp(driver, "offscreen") || !strcmp(driver, "dummy");
     if (screenless && !SDL_getenv("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return -1;
+        return nowindow("no display to open it on");
     }
     int scale = 1;
     SDL_Rect usable;
@@ -360,8 +369,9 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
         s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VIDWIDTH,
                                       VIDHEIGHT);
     if (!s.texture) {
+        int failed = nowindow(SDL_GetError());
         closescreen();
-        return -1;
+        return failed;
     }
     SDL_RendererInfo info;
     s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);

@@ -125,6 +125,7 @@ def nodisplay(game):
     assert p.returncode == 1, f"exit status {p.returncode}: {err}"
     assert out == ("Graphics error: Graphics hardware not detected\n"
                    "I'm sorry, the Tolvenix game needs EGA video.\n"), repr(out)
+    assert "tolvenix: no window: " in err, f"no reason given on stderr: {err!r}"
 
 
 def nomouse(game):
