@@ -4,6 +4,7 @@ Usage: gamebench.py TOLVENIX"""
 
 import ctypes
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -64,11 +65,24 @@ def titletime(game):
     return p, None
 
 
+STARTS = 7
+
+
 def main(game):
-    p, firstframe = titletime(game)
-    try:
+    # Several starts, each ended once its title shows, since one start alone
+    # may find the libraries still on disk or the machine busy; the last
+    # goes on to the board.
+    starts = []
+    for n in range(STARTS):
+        p, firstframe = titletime(game)
         if firstframe is None:
+            p.kill()
             raise AssertionError("no title frame within five seconds")
+        starts.append(firstframe * 1000)
+        if n < STARTS - 1:
+            p.kill()
+            p.wait()
+    try:
         pic = picture(findwindow(p.pid))
 
         waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 10.0, "the board")
@@ -85,7 +99,8 @@ def main(game):
     finally:
         if p.poll() is None:
             p.kill()
-    print(f"start to first title frame: {firstframe * 1000:.0f} ms (goal at most 100 ms)")
+    print(f"start to first title frame: median {statistics.median(starts):.0f} ms, fastest {min(starts):.0f} ms, "
+          f"slowest {max(starts):.0f} ms over {STARTS} starts (goal at most 100 ms)")
     print(f"CPU idle on the board over {IDLE_SECONDS:.0f} s: {idle:.2f}% of one core (goal at most 1%)")
     print(f"peak resident memory: {peak / 1024:.1f} MB (goal at most 40 MB)")
 
