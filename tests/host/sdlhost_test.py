@@ -199,6 +199,35 @@ def closewindow(window):
     x11.XCloseDisplay(dpy)
 
 
+def desktop(width, height):
+    """A desktop of its own: an X server of the given size with a window
+    manager on it, which this test's X calls then go to. Returns the two
+    processes."""
+    readfd, writefd = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{width}x{height}x24",
+                             "-nolisten", "tcp"], pass_fds=(writefd,), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(writefd)
+    number = b""
+    while not number.endswith(b"\n"):
+        ready, _, _ = select.select([readfd], [], [], TIMEOUT)
+        check(ready, "the desktop's X server did not start")
+        chunk = os.read(readfd, 16)
+        check(chunk, "the desktop's X server ended")
+        number += chunk
+    os.close(readfd)
+    os.environ["TOLVENIX_TEST_DISPLAY"] = ":" + number.decode().strip()
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=xenv(), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + TIMEOUT
+    while b"_NET_SUPPORTING_WM_CHECK(WINDOW)" not in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=xenv(), capture_output=True).stdout:
+        check(wm.poll() is None, "the window manager ended")
+        check(time.monotonic() < deadline, "the window manager did not take the screen")
+        time.sleep(0.05)
+    return xvfb, wm
+
+
 # The cases.
 
 def scale2(probe):
@@ -422,8 +451,45 @@ def silence(probe):
     finish(p)
 
 
+def fullscreen(probe):
+    """Under a window manager, Alt+Enter fills the screen with the picture
+    scaled and centred, and the pointer maps onto it; again, and the window
+    is back as it was."""
+    xvfb, wm = desktop(1600, 1200)
+    try:
+        p = openwindow(probe)
+        windowed = geometry(p)
+        check(windowed[2:] == (1280, 960), f"the window opened at {windowed[2]}x{windowed[3]}, not 1280x960")
+        xdo("windowactivate", "--sync", p["window"])
+        xdo("key", "alt+Return")
+        deadline = time.monotonic() + TIMEOUT
+        while geometry(p) != (0, 0, 1600, 1200):
+            check(time.monotonic() < deadline, f"after Alt+Enter the window is {geometry(p)}")
+            state(p)
+            time.sleep(0.05)
+        # At 2x the picture is 1280x960, 160 pixels in from the sides and
+        # 120 from the top and bottom; the borders clamp.
+        for (wx, wy), want in [((361, 221), (100, 50)), ((160, 120), (0, 0)), ((10, 10), (0, 0)),
+                               ((1439, 1079), (639, 479)), ((1599, 1199), (639, 479))]:
+            moveto(p, wx, wy)
+            until(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
+        xdo("key", "alt+Return")
+        deadline = time.monotonic() + TIMEOUT
+        while geometry(p)[2:] != (1280, 960):
+            check(time.monotonic() < deadline, f"after Alt+Enter again the window is {geometry(p)}")
+            state(p)
+            time.sleep(0.05)
+        check(state(p)["key"] == 0, "Alt+Enter put a key in the buffer")
+        finish(p)
+    finally:
+        wm.terminate()
+        wm.wait(TIMEOUT)
+        xvfb.terminate()
+        xvfb.wait(TIMEOUT)
+
+
 CASES = {f.__name__: f for f in [scale2, scale1, buttons, mickeys, keys, close, signals, picture, screenless,
-                                 nodisplay, tone, silence]}
+                                 nodisplay, tone, silence, fullscreen]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
