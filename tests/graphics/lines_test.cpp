@@ -7,6 +7,7 @@
 #include <random>
 
 #include "tests/graphics/testscreen.h"
+#include "tests/graphics/trueline.h"
 
 namespace {
 
@@ -196,27 +197,11 @@ TEST_F(lines, clipoffdrawsbeyondtheviewporttothescreenedge)
     EXPECT_EQ(e.count, 40);
 }
 
-// The pixels a line must show in a rectangle, worked out step by step from
-// its definition: at the major coordinate u the minor one is v0 plus the
-// rounded i*dv/du, a half rounding away from the start, for every u whose
-// pixel lands in the rectangle.
 std::vector<uint8_t> stepsof(segment s, rect visible, int colour)
 {
     std::vector<uint8_t> out(VIDWIDTH * VIDHEIGHT);
-    bool steep = llabs(s.y1 - s.y0) > llabs(s.x1 - s.x0);
-    int64_t u0 = steep ? s.y0 : s.x0, u1 = steep ? s.y1 : s.x1;
-    int64_t v0 = steep ? s.x0 : s.y0, v1 = steep ? s.x1 : s.y1;
-    wide du = llabs(u1 - u0), dv = llabs(v1 - v0);
-    int64_t lo = std::max(std::min(u0, u1), steep ? visible.top : visible.left);
-    int64_t hi = std::min(std::max(u0, u1), steep ? visible.bottom : visible.right);
-    for (int64_t u = lo; u <= hi; u++) {
-        wide i = llabs(u - u0);
-        int64_t k = du ? int64_t((2 * i * dv + du) / (2 * du)) : 0;
-        int64_t v = v0 + (v1 < v0 ? -k : k);
-        int64_t x = steep ? v : u, y = steep ? u : v;
-        if (within(visible, x, y))
-            out[y * VIDWIDTH + x] = uint8_t(colour);
-    }
+    truepixels(s.x0, s.y0, s.x1, s.y1, visible.left, visible.top, visible.right, visible.bottom,
+               [&](int64_t x, int64_t y) { out[y * VIDWIDTH + x] = uint8_t(colour); });
     return out;
 }
 
