@@ -83,7 +83,7 @@ def main(game):
             p.kill()
             p.wait()
     try:
-        pic = picture(findwindow(p.pid))
+        pic = picture(findwindow(p))
 
         waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 10.0, "the board")
         xdotool("mousemove", *pic.screenpoint(400, 240))

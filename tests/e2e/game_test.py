@@ -22,17 +22,6 @@ def start(game, env):
                             stderr=subprocess.PIPE, text=True)
 
 
-def windowof(p):
-    """The game's picture on the screen; if the game ends first, what it said."""
-    try:
-        return picture(findwindow(p.pid))
-    except AssertionError as e:
-        if p.poll() is None:
-            raise
-        out, err = p.communicate()
-        raise AssertionError(f"{e}: exit status {p.returncode}, output {out!r}, errors {err[-2000:]!r}") from None
-
-
 def count(colours, colour):
     return sum(c == colour for c in colours)
 
@@ -69,7 +58,7 @@ def play(game):
     p = start(game, xenv())
     try:
         started = time.monotonic()
-        pic = windowof(p)
+        pic = picture(findwindow(p))
         time.sleep(1.0)
 
         shot = screenshot()

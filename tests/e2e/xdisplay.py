@@ -28,24 +28,18 @@ def xdotool(*args):
                           capture_output=True, text=True).stdout
 
 
-def running(pid):
-    """Whether process pid is still there, and not a zombie."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
-
-
-def findwindow(pid, timeout=30.0):
-    """The id of the window that process pid shows, once it is mapped. The
-    time allowed is generous: on a machine busy with builds a window can take
-    seconds to appear."""
+def findwindow(p, timeout=30.0):
+    """The id of the window that the game process p (a Popen) shows, once it
+    is mapped. The time allowed is generous: on a machine busy with builds a
+    window can take seconds to appear. A game that ends first fails at once,
+    with what it printed."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if not running(pid):
-            raise AssertionError("the game ended before its window appeared")
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Tolvenix$"],
+        if p.poll() is not None:
+            out, err = p.communicate()
+            raise AssertionError(f"the game ended before its window appeared: exit status {p.returncode}, "
+                                 f"output {out!r}, errors {(err or '')[-2000:]!r}")
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid), "--name", "^Tolvenix$"],
                            env=xenv(), capture_output=True, text=True)
         ids = r.stdout.split()
         if ids:

@@ -69,7 +69,7 @@ def play(game, folder):
     env.pop("SDL_VIDEODRIVER", None)
     p = subprocess.Popen([game], cwd=folder, env=env, stdout=subprocess.PIPE, text=True)
     try:
-        pic = picture(findwindow(p.pid))
+        pic = picture(findwindow(p))
         # The title stays for five seconds; the board follows.
         deadline = time.monotonic() + 15
         faults = boardfaults(pic)
@@ -78,7 +78,7 @@ def play(game, folder):
             faults = boardfaults(pic)
         if faults:
             raise SystemExit("no board within 15 s of the window opening:\n" + "\n".join(faults))
-        xdotool("windowfocus", "--sync", findwindow(p.pid))
+        xdotool("windowfocus", "--sync", findwindow(p))
         xdotool("key", "a")
         out, _ = p.communicate(timeout=10)
     finally:

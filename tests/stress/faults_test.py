@@ -83,7 +83,7 @@ def nofonts(game, fontdir):
     empty = tempfile.mkdtemp()
     wrap = inprivatemounts('mount --bind "$1" "$2" && exec "$3"') + [empty, fontdir]
     p = start(game, wrap=wrap)
-    pic = picture(findwindow(p.pid))
+    pic = picture(findwindow(p))
     board(p, pic)
     shot = screenshot()
     label, first = yellow(shot, pic, CELL1), yellow(shot, pic, FIRSTBOX)
@@ -102,7 +102,7 @@ def badfont(game, fontdir):
     with open(os.path.join(cwd, "rowmant.jhf"), "wb") as f:
         f.write(whole[:len(whole) // 2])
     p = start(game, cwd=cwd)
-    pic = picture(findwindow(p.pid))
+    pic = picture(findwindow(p))
     board(p, pic)
     shot = screenshot()
     label, first = yellow(shot, pic, CELL1), yellow(shot, pic, FIRSTBOX)
@@ -116,7 +116,7 @@ def noaudio(game, fontdir):
     """An audio driver that does not exist: the beep of a click on the operand
     side is silent, and the click still switches the operand."""
     p = start(game, env=dict(xenv(), SDL_AUDIODRIVER="nosuchdriver"))
-    pic = picture(findwindow(p.pid))
+    pic = picture(findwindow(p))
     board(p, pic)
     click(pic, 500, 240, 1)
     first = yellow(screenshot(), pic, FIRSTBOX)
@@ -131,7 +131,7 @@ def closetitle(game, fontdir):
     """The window closed while the title stands: the title runs its course,
     then the close ends the game as a key would."""
     p = start(game)
-    win = findwindow(p.pid)
+    win = findwindow(p)
     time.sleep(1.0)
     closewindow(win)
     ended(p, TITLE + 5.0, "closed during the title")
@@ -139,16 +139,16 @@ def closetitle(game, fontdir):
 
 def closeplay(game, fontdir):
     p = start(game)
-    pic = picture(findwindow(p.pid))
+    pic = picture(findwindow(p))
     board(p, pic)
-    closewindow(findwindow(p.pid))
+    closewindow(findwindow(p))
     ended(p, 5, "closed during play")
 
 
 def sigterm(game, fontdir):
     """SIGTERM while the game waits for a held button to be let go."""
     p = start(game)
-    pic = picture(findwindow(p.pid))
+    pic = picture(findwindow(p))
     board(p, pic)
     xdotool("mousemove", *pic.screenpoint(40, 240))
     time.sleep(0.1)
@@ -164,7 +164,7 @@ def sigterm(game, fontdir):
 def resizes(game, fontdir):
     """A hundred resizes within a second, then the board at the last size."""
     p = start(game)
-    win = findwindow(p.pid)
+    win = findwindow(p)
     board(p, picture(win))
     rng = random.Random(6)
     storm = []
@@ -185,7 +185,7 @@ def tinywindow(game, fontdir):
     from where the pointer started, so back on the same spot the operand is as
     it was."""
     p = start(game)
-    win = findwindow(p.pid)
+    win = findwindow(p)
     pic = picture(win)
     board(p, pic)
     xdotool("mousemove", *pic.screenpoint(400, 240))
@@ -211,7 +211,7 @@ def leave(game, fontdir):
     row: the game's pointer follows it, the operand stays, and a click there
     acts by where it came back."""
     p = start(game)
-    pic = picture(findwindow(p.pid))
+    pic = picture(findwindow(p))
     board(p, pic)
     xdotool("mousemove", *pic.screenpoint(400, 240))
     time.sleep(0.2)
