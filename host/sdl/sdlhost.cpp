@@ -327,26 +327,47 @@ int nowindow(const char *why)
     return -1;
 }
 
+int screenless(void)
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    return !strcmp(driver, "offscreen") || !strcmp(driver, "dummy");
+}
+
+// Whether SDL's video started, the subsystem shut again when it did not.
+// SDL falls back by itself on a screenless driver when it reaches no
+// display: that counts as none. Asked for by name, such a driver is a
+// display without a pointing device.
+int videostarted(void)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return 0;
+    if (!screenless() || SDL_getenv("SDL_VIDEODRIVER"))
+        return 1;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_SetError("no display to open it on");
+    return 0;
+}
+
 } // namespace
 
 void sdlwatchframes(void (*watcher)(double presentms)) { s.watcher = watcher; }
 
-// SDL falls back by itself on a screenless driver when there is no display:
-// that counts as none. Asked for by name, such a driver is a display without
-// a pointing device, so the mouse driver is not installed.
 int vidopen(const uint8_t *vram, const uint32_t *palette)
 {
     start();
     // The click that brings the window into focus is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return nowindow(SDL_GetError());
-    const char *driver = SDL_GetCurrentVideoDriver();
-    int screenless = !strcmp(driver, "offscreen") || !strcmp(driver, "dummy");
-    if (screenless && !SDL_getenv("SDL_VIDEODRIVER")) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return nowindow("no display to open it on");
+    // An X server busy enough to let its queue of new connections fill
+    // refuses one with EAGAIN for a moment, so with a display named the
+    // game tries again, five times in 200 ms in all.
+    int named = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    int started = videostarted();
+    for (int tries = 1; !started && named && tries < 5; tries++) {
+        SDL_Delay(50);
+        started = videostarted();
     }
+    if (!started)
+        return nowindow(SDL_GetError());
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
@@ -381,7 +402,8 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     s.vram = vram;
     s.palette = palette;
     picturestart(&s.shown);
-    drvinstall(!screenless);
+    // A screenless driver asked for by name has no pointing device.
+    drvinstall(!screenless());
     setperiod();
     layout();
     return 0;

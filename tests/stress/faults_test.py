@@ -1,8 +1,9 @@
 """Faults around the real game binary in a real X server: the fonts missing
 or broken, no audio device, the window closed, a signal while a button is
 held, a storm of resizes, a window shrunk to a pixel, the pointer leaving the
-window. The game plays on through each, and ends as a key ends it: exit
-status 0 and the farewell line, with nothing crashing or hanging.
+window, an X server too busy to take a connection at once. The game plays
+on through each, and ends as a key ends it: exit status 0 and the farewell
+line, with nothing crashing or hanging.
 
 Usage: faults_test.py TOLVENIX FONTDIR CASE, FONTDIR being the system's folder
 of Hershey fonts that the game was built to look in."""
@@ -225,8 +226,20 @@ def leave(game, fontdir):
     playson(p, pic, "pointer left and came back")
 
 
+def busyx(game, fontdir):
+    """The X server refuses the first three connections, as one does while
+    its queue of new connections is full: the game tries again and plays."""
+    env = dict(xenv(), LD_PRELOAD=os.environ["TOLVENIX_BUSYX"], TOLVENIX_BUSY_X="3")
+    # A sanitized build wants its own runtime first among the libraries.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    p = start(game, env=env)
+    pic = picture(findwindow(p))
+    board(p, pic)
+    playson(p, pic, "busy X server")
+
+
 CASES = {f.__name__: f for f in [nofonts, badfont, noaudio, closetitle, closeplay, sigterm, resizes, tinywindow,
-                                 leave]}
+                                 leave, busyx]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 4 or sys.argv[3] not in CASES:
