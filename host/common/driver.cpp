@@ -10,54 +10,42 @@ const double mickeysperx = 1.0, mickeyspery = 2.0;
 struct driver {
     int installed = 1;
     int showcount = -1;    // the pointer shows at 0
-    double hx = VIDWIDTH / 2, hy = VIDHEIGHT / 2; // host pointer, unclamped
-    int x = VIDWIDTH / 2, y = VIDHEIGHT / 2;       // the pointer, clamped
+    double px = VIDWIDTH / 2, py = VIDHEIGHT / 2; // the pointer, with its fractions
     int buttons = 0;       // bit 0 left, bit 1 right
     uint16_t presses[2] = {0, 0};
     int pressx[2] = {0, 0}, pressy[2] = {0, 0};
     uint16_t mickeyx = 0, mickeyy = 0; // 16-bit counters that wrap
-    // Motion counts from an origin of the host pointer: whole mickeys since
-    // it, so that fractions are kept exactly and slow motion is never lost.
-    double ox = VIDWIDTH / 2, oy = VIDHEIGHT / 2;
-    long countedx = 0, countedy = 0;
+    // All motion since the reset and the whole mickeys of it counted so far,
+    // so that fractions of a count add up exactly.
+    double motionx = 0, motiony = 0;
+    int64_t countedx = 0, countedy = 0;
 };
-driver d;
+driver mouse;
 
-int clampint(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-double clampdouble(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
+double clamp(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-void follow(double x, double y)
+int pixel(double v) { return int(std::floor(v)); }
+
+// The sum is taken to the nearest 1/65536 of a count before its whole part,
+// so that steps such as a third, added up, make whole counts where they
+// should and not a rounding error short of them.
+void count(uint16_t &counter, double &motion, int64_t &counted, double more)
 {
-    d.hx = x;
-    d.hy = y;
-    d.x = clampint(int(std::floor(x)), 0, VIDWIDTH - 1);
-    d.y = clampint(int(std::floor(y)), 0, VIDHEIGHT - 1);
-}
-
-// A move that counts no motion: the origin goes with the pointer, and a
-// fraction of a mickey not yet counted is dropped.
-void setpointer(double x, double y)
-{
-    follow(x, y);
-    d.ox = x;
-    d.oy = y;
-    d.countedx = d.countedy = 0;
-}
-
-void count(uint16_t &counter, long &counted, double mickeys)
-{
-    long whole = long(std::trunc(mickeys));
-    counter = uint16_t(counter + (whole - counted));
+    motion += more;
+    int64_t whole = int64_t(std::trunc(std::round(motion * 65536) / 65536));
+    counter = uint16_t(counter + uint16_t(whole - counted));
     counted = whole;
 }
 
 void reset(mouseregs *r)
 {
-    d.showcount = -1;
-    setpointer(VIDWIDTH / 2, VIDHEIGHT / 2);
-    d.presses[0] = d.presses[1] = 0;
-    d.pressx[0] = d.pressx[1] = d.pressy[0] = d.pressy[1] = 0;
-    d.mickeyx = d.mickeyy = 0;
+    mouse.showcount = -1;
+    drvplace(VIDWIDTH / 2, VIDHEIGHT / 2);
+    mouse.presses[0] = mouse.presses[1] = 0;
+    mouse.pressx[0] = mouse.pressx[1] = mouse.pressy[0] = mouse.pressy[1] = 0;
+    mouse.mickeyx = mouse.mickeyy = 0;
+    mouse.motionx = mouse.motiony = 0;
+    mouse.countedx = mouse.countedy = 0;
     r->ax = -1; // 0FFFFh: installed
     r->bx = 2;  // buttons
 }
@@ -65,47 +53,49 @@ void reset(mouseregs *r)
 void pressinfo(mouseregs *r)
 {
     int b = r->bx;
-    r->ax = int16_t(d.buttons);
+    r->ax = int16_t(mouse.buttons);
     if (b != 0 && b != 1) {
         r->bx = r->cx = r->dx = 0;
         return;
     }
-    r->bx = int16_t(d.presses[b]);
-    r->cx = int16_t(d.pressx[b]);
-    r->dx = int16_t(d.pressy[b]);
-    d.presses[b] = 0;
+    r->bx = int16_t(mouse.presses[b]);
+    r->cx = int16_t(mouse.pressx[b]);
+    r->dx = int16_t(mouse.pressy[b]);
+    mouse.presses[b] = 0;
 }
 
 } // namespace
 
-void drvinstall(int present) { d.installed = present; }
+void drvinstall(int present) { mouse.installed = present; }
 
-void drvmoveto(double x, double y)
+void drvmickeys(double dx, double dy)
 {
-    count(d.mickeyx, d.countedx, (x - d.ox) * mickeysperx);
-    count(d.mickeyy, d.countedy, (y - d.oy) * mickeyspery);
-    follow(x, y);
+    drvcount(dx, dy);
+    mouse.px = clamp(mouse.px + dx / mickeysperx, 0, VIDWIDTH - 1);
+    mouse.py = clamp(mouse.py + dy / mickeyspery, 0, VIDHEIGHT - 1);
 }
 
-void drvplace(double x, double y) { setpointer(x, y); }
-
-void drvmickeys(int dx, int dy)
+void drvcount(double dx, double dy)
 {
-    d.mickeyx = uint16_t(d.mickeyx + dx);
-    d.mickeyy = uint16_t(d.mickeyy + dy);
-    setpointer(clampdouble(d.hx + dx / mickeysperx, 0, VIDWIDTH - 1),
-               clampdouble(d.hy + dy / mickeyspery, 0, VIDHEIGHT - 1));
+    count(mouse.mickeyx, mouse.motionx, mouse.countedx, dx);
+    count(mouse.mickeyy, mouse.motiony, mouse.countedy, dy);
+}
+
+void drvplace(double x, double y)
+{
+    mouse.px = clamp(x, 0, VIDWIDTH - 1);
+    mouse.py = clamp(y, 0, VIDHEIGHT - 1);
 }
 
 void drvbutton(int button, int down)
 {
     int bit = 1 << button;
-    if (down && !(d.buttons & bit)) {
-        d.presses[button]++;
-        d.pressx[button] = d.x;
-        d.pressy[button] = d.y;
+    if (down && !(mouse.buttons & bit)) {
+        mouse.presses[button]++;
+        mouse.pressx[button] = pixel(mouse.px);
+        mouse.pressy[button] = pixel(mouse.py);
     }
-    d.buttons = down ? d.buttons | bit : d.buttons & ~bit;
+    mouse.buttons = down ? mouse.buttons | bit : mouse.buttons & ~bit;
 }
 
 void drvletgo(void)
@@ -118,33 +108,33 @@ void drvletgo(void)
 // back as they went in, so a reset reports ax 0, not installed.
 void drvservice(mouseregs *r)
 {
-    if (!d.installed)
+    if (!mouse.installed)
         return;
     switch (r->ax) {
     case 0:
         reset(r);
         break;
     case 1:
-        if (d.showcount < 0)
-            d.showcount++;
+        if (mouse.showcount < 0)
+            mouse.showcount++;
         break;
     case 2:
-        d.showcount--;
+        mouse.showcount--;
         break;
     case 3:
-        r->bx = int16_t(d.buttons);
-        r->cx = int16_t(d.x);
-        r->dx = int16_t(d.y);
+        r->bx = int16_t(mouse.buttons);
+        r->cx = int16_t(pixel(mouse.px));
+        r->dx = int16_t(pixel(mouse.py));
         break;
     case 5:
         pressinfo(r);
         break;
     case 0x0B:
-        r->cx = int16_t(d.mickeyx);
-        r->dx = int16_t(d.mickeyy);
-        d.mickeyx = d.mickeyy = 0;
+        r->cx = int16_t(mouse.mickeyx);
+        r->dx = int16_t(mouse.mickeyy);
+        mouse.mickeyx = mouse.mickeyy = 0;
         break;
     }
 }
 
-pointerstate drvpointer(void) { return {d.installed && d.showcount == 0, d.x, d.y}; }
+pointerstate drvpointer(void) { return {mouse.installed && mouse.showcount == 0, pixel(mouse.px), pixel(mouse.py)}; }

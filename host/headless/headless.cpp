@@ -94,7 +94,7 @@ void takenext(void)
         return;
     }
     case MOVE:
-        drvmoveto(e.a, e.b);
+        drvplace(e.a, e.b);
         break;
     case MICKEYS:
         drvmickeys(e.a, e.b);

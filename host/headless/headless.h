@@ -18,8 +18,8 @@ void hlsetmouse(int present);
 // do; an event given a time with hlat is delivered when the virtual clock
 // reaches that time, during a delay or a wait.
 void hlat(long ms);             // the next event added happens at virtual time ms
-void hlmove(int x, int y);      // host pointer to game pixel (x, y), counting mickeys
-void hlmickeys(int dx, int dy); // raw motion in mickeys
+void hlmove(int x, int y);      // the pointer put at game pixel (x, y), counting nothing
+void hlmickeys(int dx, int dy); // the mouse moved by that many mickeys
 void hlpress(int button);       // 0 left, 1 right
 void hlrelease(int button);
 void hlkey(int key);

@@ -6,7 +6,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,10 +14,10 @@
 #include "host/common/keys.h"
 #include "host/common/pace.h"
 #include "host/common/picture.h"
+#include "host/sdl/speaker.h"
 
 namespace {
 
-const int16_t amplitude = 8231; // a square wave at about -12 dBFS
 // With vsync the present waits for the refresh itself; asking a little early
 // keeps it from missing one.
 const double vsyncmargin = 2;
@@ -39,18 +38,9 @@ struct screen {
 };
 screen s;
 
-struct speaker {
-    int tried = 0;
-    SDL_AudioDeviceID device = 0;
-    int rate = 48000;
-    std::atomic<unsigned> hz{0};
-    double phase = 0; // the audio thread's
-};
-speaker sp;
-
 int started = 0;
 
-double now(void) { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+double now(void) { return sdlnow(); }
 
 // The events subsystem alone keeps the key buffer and the signals working
 // before the display opens and after it closes.
@@ -59,41 +49,6 @@ void start(void)
     if (!started)
         SDL_InitSubSystem(SDL_INIT_EVENTS);
     started = 1;
-}
-
-void fill(void *, Uint8 *stream, int len)
-{
-    int16_t *out = reinterpret_cast<int16_t *>(stream);
-    unsigned hz = sp.hz.load();
-    double step = double(hz) / sp.rate;
-    for (int i = 0; i < len / 2; i++) {
-        out[i] = !hz ? 0 : sp.phase < 0.5 ? amplitude : int16_t(-amplitude);
-        sp.phase += step;
-        sp.phase -= std::floor(sp.phase);
-    }
-}
-
-// A short buffer, so that a tone starts and stops within 10 ms. The device
-// stays paused while silent, so an idle game costs no audio callbacks.
-void openaudio(void)
-{
-    if (sp.tried)
-        return;
-    sp.tried = 1;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return;
-    SDL_AudioSpec want = {}, have;
-    want.freq = 48000;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 256;
-    want.callback = fill;
-    sp.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (!sp.device) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    sp.rate = have.freq;
 }
 
 // The largest whole scale that fits the drawable, centred and letterboxed in
@@ -212,12 +167,13 @@ void motion(const SDL_MouseMotionEvent &m)
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
         next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE)
         return;
-    drvmoveto(gamex(m.x), gamey(m.y));
+    drvcount(m.xrel, m.yrel);
+    drvplace(gamex(m.x), gamey(m.y));
 }
 
 void button(const SDL_MouseButtonEvent &b)
 {
-    drvmoveto(gamex(b.x), gamey(b.y));
+    drvplace(gamex(b.x), gamey(b.y));
     if (b.button == SDL_BUTTON_LEFT || b.button == SDL_BUTTON_RIGHT)
         drvbutton(b.button == SDL_BUTTON_LEFT ? 0 : 1, b.state == SDL_PRESSED);
 }
@@ -261,10 +217,14 @@ void takeevents(void)
     SDL_Event e;
     while (SDL_PollEvent(&e))
         handle(e);
+    speakeridle(now());
 }
 
-// Sleeps until the next event, the pending frame's deadline or limit ms
-// (limit < 0: no limit). With the window closed only a signal can bring
+// The sooner of two waits in ms, -1 standing for none.
+double sooner(double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+// Sleeps until the next event, the pending frame's deadline, what the speaker
+// wants or limit ms (limit < 0: no limit). With the window closed only a signal can bring
 // anything, and SDL has no blocking wait then: short sleeps, the caller
 // taking the events.
 void waitevent(double limit)
@@ -273,8 +233,7 @@ void waitevent(double limit)
         SDL_Delay(limit >= 0 && limit < 10 ? Uint32(std::ceil(limit)) : 10);
         return;
     }
-    double due = framedue(now());
-    double t = due < 0 ? limit : limit < 0 ? due : std::min(due, limit);
+    double t = sooner(limit, sooner(framedue(now()), speakerdue(now())));
     SDL_Event e;
     if (t < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, int(std::ceil(t))))
         handle(e);
@@ -444,22 +403,6 @@ int getch(void)
     }
 }
 
-void sound(unsigned hz)
-{
-    openaudio();
-    if (!sp.device)
-        return;
-    sp.hz = hz;
-    SDL_PauseAudioDevice(sp.device, hz == 0);
-}
-
-void nosound(void)
-{
-    sp.hz = 0;
-    if (sp.device)
-        SDL_PauseAudioDevice(sp.device, 1);
-}
-
 // Keeps the window alive meanwhile: events taken, frames presented.
 void delay(unsigned ms)
 {
@@ -471,14 +414,8 @@ void delay(unsigned ms)
         double left = end - now();
         if (left <= 0)
             return;
-        // Opening the audio device can take a hundred milliseconds (ALSA and
-        // PulseAudio probe for their servers): it waits for a pause long
-        // enough to hide it, the title's, after the first frame is shown and
-        // long before the first tone.
-        if (left > 500) {
-            openaudio();
-            continue;
-        }
+        if (left > 500)
+            speakerahead();
         waitevent(left);
     }
 }

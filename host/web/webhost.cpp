@@ -105,9 +105,8 @@ int follow(const EmscriptenMouseEvent *e)
         return 0;
     }
     if (f.following)
-        drvmoveto(x, y);
-    else
-        drvplace(x, y);
+        drvcount(x - f.x, 2 * (y - f.y));
+    drvplace(x, y);
     f.following = 1;
     f.x = x;
     f.y = y;

@@ -55,10 +55,11 @@ TEST_F(reset, hidesandcentresthepointerandclearswhatwascounted)
     EXPECT_EQ(left.cx, 0);
     EXPECT_EQ(left.dx, 0);
     EXPECT_EQ(ask(5, 1).bx, 0);
-    // The host pointer went to the centre too: motion counts from there.
-    hlmove(330, 240);
+    // Motion counts afresh, and the pointer follows it from the centre.
+    hlmickeys(10, 0);
     settle();
     EXPECT_EQ(ask(0x0B).cx, 10);
+    EXPECT_EQ(ask(3).cx, 330);
 }
 
 // Show and hide from the reset's counter of -1: "s" a show, "h" a hide.
@@ -86,18 +87,49 @@ INSTANTIATE_TEST_SUITE_P(sequences, showcounter,
 
 class motion : public onmachine {};
 
-TEST_F(motion, onemickeyperpixelacrossandtwodown)
+// Device motion from the centre, in mickeys: what is counted, and where the
+// pointer goes by the ratios of 8 mickeys per 8 pixels across and 16 down.
+struct devicecase {
+    const char *name;
+    int dx, dy;
+    int x, y; // the pointer after it
+};
+
+void PrintTo(const devicecase &c, std::ostream *os) { *os << c.name; }
+
+class devicemotion : public onmachine, public testing::WithParamInterface<devicecase> {};
+
+TEST_P(devicemotion, countsitallandmovesthepointerbytheratios)
 {
-    hlmove(323, 244);
+    devicecase c = GetParam();
+    hlmickeys(c.dx, c.dy);
     settle();
-    mouseregs r = ask(0x0B);
-    EXPECT_EQ(r.cx, 3);
-    EXPECT_EQ(r.dx, 8);
-    hlmove(313, 239);
+    mouseregs pos = ask(3), counted = ask(0x0B);
+    EXPECT_EQ(counted.cx, c.dx);
+    EXPECT_EQ(counted.dx, c.dy);
+    EXPECT_EQ(pos.cx, c.x);
+    EXPECT_EQ(pos.dx, c.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(moves, devicemotion,
+                         testing::Values(devicecase{"rightdown", 3, 8, 323, 244}, devicecase{"leftup", -10, -10, 310, 235},
+                                         devicecase{"onedown", 0, 1, 320, 240}, devicecase{"threeup", 0, -3, 320, 238},
+                                         devicecase{"pastthebottomright", 1000, 2000, 639, 479},
+                                         devicecase{"pastthetopleft", -1000, -2000, 0, 0}));
+
+// The pointer stops at the edge but the counting does not: coming back, the
+// pointer moves at once, and the counters hold all of the way.
+TEST_F(motion, pastthescreensedgethecountersgoon)
+{
+    for (int i = 0; i < 100; i++)
+        hlmickeys(0, 20);
     settle();
-    r = ask(0x0B);
-    EXPECT_EQ(r.cx, -10);
-    EXPECT_EQ(r.dx, -10);
+    EXPECT_EQ(ask(0x0B).dx, 2000);
+    EXPECT_EQ(ask(3).dx, 479);
+    hlmickeys(0, -2);
+    settle();
+    EXPECT_EQ(ask(3).dx, 478);
+    EXPECT_EQ(ask(0x0B).dx, -2);
 }
 
 TEST_F(motion, readingclearsthecounters)
@@ -139,25 +171,35 @@ TEST_F(motion, rawmickeysmovethepointerhalfapixeleachdown)
     EXPECT_EQ(ask(0x0B).dx, -1);
 }
 
-TEST_F(motion, thepointerisclampedtothescreen)
+TEST_F(motion, aplacementcountsnothingandisclamped)
 {
     hlmove(-50, 1000);
     settle();
     mouseregs pos = ask(3);
     EXPECT_EQ(pos.cx, 0);
     EXPECT_EQ(pos.dx, 479);
-    // Motion counts as the mouse moved, past the edge too.
     mouseregs r = ask(0x0B);
-    EXPECT_EQ(r.cx, -370);
-    EXPECT_EQ(r.dx, 2 * 760);
+    EXPECT_EQ(r.cx, 0);
+    EXPECT_EQ(r.dx, 0);
 }
 
-// A window at a whole scale above 1, or a HiDPI one, moves the host pointer
-// by fractions of a game pixel; none of that motion may be lost.
+TEST_F(motion, countingalonemovesnothing)
+{
+    drvcount(7, -9);
+    mouseregs r = ask(0x0B);
+    EXPECT_EQ(r.cx, 7);
+    EXPECT_EQ(r.dx, -9);
+    mouseregs pos = ask(3);
+    EXPECT_EQ(pos.cx, 320);
+    EXPECT_EQ(pos.dx, 240);
+}
+
+// A host may report motion in fractions of a count (a browser's CSS pixels at
+// a fractional device pixel ratio); none of it may be lost.
 struct slowcase {
-    double step; // game pixels per move, both ways
+    double step; // mickeys per move, both ways
     int moves;
-    int mickeysx, mickeysy;
+    int mickeys;
 };
 
 void PrintTo(const slowcase &c, std::ostream *os) { *os << c.moves << " moves of " << c.step; }
@@ -168,24 +210,24 @@ TEST_P(slowmotion, fractionsadduptowholemickeys)
 {
     slowcase c = GetParam();
     for (int i = 1; i <= c.moves; i++)
-        drvmoveto(320 + c.step * i, 240 + c.step * i);
+        drvmickeys(c.step, c.step);
     mouseregs r = ask(0x0B);
-    EXPECT_EQ(r.cx, c.mickeysx);
-    EXPECT_EQ(r.dx, c.mickeysy);
+    EXPECT_EQ(r.cx, c.mickeys);
+    EXPECT_EQ(r.dx, c.mickeys);
 }
 
 INSTANTIATE_TEST_SUITE_P(steps, slowmotion,
-                         testing::Values(slowcase{0.5, 1, 0, 1}, slowcase{0.5, 2, 1, 2}, slowcase{0.25, 3, 0, 1},
-                                         slowcase{0.25, 4, 1, 2}, slowcase{-0.25, 3, 0, -1},
-                                         slowcase{-0.5, 7, -3, -7}, slowcase{1.0 / 3, 9, 3, 6}));
+                         testing::Values(slowcase{0.5, 1, 0}, slowcase{0.5, 2, 1}, slowcase{0.25, 3, 0},
+                                         slowcase{0.25, 4, 1}, slowcase{-0.25, 3, 0}, slowcase{-0.5, 7, -3},
+                                         slowcase{1.0 / 3, 9, 3}, slowcase{0.8, 5, 4}));
 
 TEST_F(motion, fractionssurvivereadingthecounters)
 {
-    drvmoveto(320.5, 240.25);
+    drvmickeys(0.5, 0.75);
     mouseregs r = ask(0x0B);
     EXPECT_EQ(r.cx, 0);
     EXPECT_EQ(r.dx, 0);
-    drvmoveto(321, 240.5);
+    drvcount(0.5, 0.25);
     r = ask(0x0B);
     EXPECT_EQ(r.cx, 1);
     EXPECT_EQ(r.dx, 1);

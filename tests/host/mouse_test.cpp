@@ -31,7 +31,7 @@ TEST_F(routines, showandhidemovetheshowcounter)
 
 TEST_F(routines, readmousetakesonesample)
 {
-    hlmove(100, 250);
+    hlmickeys(-220, 20);
     hlpress(0);
     hlpress(1);
     settle();
@@ -43,7 +43,7 @@ TEST_F(routines, readmousetakesonesample)
     EXPECT_EQ(s.y, 250);
     EXPECT_EQ(s.dy, 20);
     hlrelease(0);
-    hlmove(90, 245);
+    hlmickeys(-10, -10);
     settle();
     readmouse(&s);
     EXPECT_EQ(s.left, 0);
@@ -87,7 +87,7 @@ TEST_F(routines, motionwhilewaitingforthereleaseiskept)
     hlpress(0);
     hlmickeys(0, 7);
     hlmickeys(0, -2);
-    hlmove(300, 200);
+    hlmickeys(-20, -85);
     hlrelease(0);
     while (!leftbutton()) {
     }
@@ -95,7 +95,6 @@ TEST_F(routines, motionwhilewaitingforthereleaseiskept)
     }
     EXPECT_EQ(mousex(), 300);
     EXPECT_EQ(mousey(), 200);
-    // From (320, 242.5) after the raw motion, the move up 42.5 pixels counts 85.
     EXPECT_EQ(mousedy(), 7 - 2 - 85);
     EXPECT_EQ(mousedy(), 0);
 }

@@ -126,15 +126,15 @@ TEST_F(frames, achangeisduearefreshafterthelastframe)
 
 TEST_F(frames, thepointercountsonlywhileshown)
 {
-    drvmoveto(100, 100);
+    drvplace(100, 100);
     EXPECT_EQ(framedue(1020), -1) << "a hidden pointer moved";
     mouseregs show = {1, 0, 0, 0};
     drvservice(&show);
     EXPECT_EQ(framedue(1020), 0) << "the pointer appeared";
     framepresented(1020);
-    drvmoveto(100.5, 100.25);
+    drvplace(100.5, 100.25);
     EXPECT_EQ(framedue(1040), -1) << "still on the same pixel";
-    drvmoveto(101, 100);
+    drvplace(101, 100);
     EXPECT_EQ(framedue(1040), 0);
     framepresented(1040);
     mouseregs hide = {2, 0, 0, 0};

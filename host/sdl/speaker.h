@@ -1,0 +1,11 @@
+// The SDL host's speaker, on SDL audio: sound and nosound of host.h, and what
+// the window's side needs of it. Times are in milliseconds on sdlnow's clock.
+#pragma once
+
+double sdlnow(void);
+
+// A pause long enough to hide the opening of the audio device.
+void speakerahead(void);
+// ms until the speaker wants speakeridle called, or -1 when it does not.
+double speakerdue(double now);
+void speakeridle(double now);
