@@ -38,6 +38,22 @@ struct screen {
 };
 screen s;
 
+// The mouse as the window has it. Captured, SDL's relative mode brings the
+// device's own motion and the desktop pointer is hidden and held; free, the
+// game's pointer sits where the desktop's is and the desktop pointer's motion
+// over the window is counted.
+struct capture {
+    int playing = 0;  // from the reset that brings the board to the one that ends the game
+    int wanted = 0;   // not freed by the player since
+    int captured = 0;
+    int known = 0;    // lastx, lasty: the desktop pointer's last place, window points
+    int lastx = 0, lasty = 0;
+};
+capture cap;
+
+const char *const freetitle = "Tolvenix";
+const char *const capturedtitle = "Tolvenix (middle click frees the mouse)";
+
 int started = 0;
 
 double now(void) { return sdlnow(); }
@@ -159,23 +175,128 @@ void keydown(const SDL_KeyboardEvent &k)
     keyput(sym > 0 && sym < 128 ? int(sym) : 256 + int(k.keysym.scancode));
 }
 
+// Game pixel (x, y)'s middle in window points.
+int windowx(int x) { return int(std::lround((s.dest.x + (x + 0.5) * s.dest.w / int(VIDWIDTH)) / s.density)); }
+int windowy(int y) { return int(std::lround((s.dest.y + (y + 0.5) * s.dest.h / int(VIDHEIGHT)) / s.density)); }
+
+void grab(void)
+{
+    if (!cap.playing || !cap.wanted || cap.captured || !(SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS))
+        return;
+    if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0)
+        return;
+    cap.captured = 1;
+    SDL_SetWindowTitle(s.window, capturedtitle);
+}
+
+// The desktop pointer put on game pixel p. The motion that the warp brings
+// is the host's own doing, not the player's: what the desktop pointer does
+// from there on counts.
+void warpto(pointerstate p)
+{
+    cap.lastx = windowx(p.x);
+    cap.lasty = windowy(p.y);
+    SDL_WarpMouseInWindow(s.window, cap.lastx, cap.lasty);
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+    cap.known = 1;
+}
+
+// The desktop pointer is let go where the game's pointer p is.
+void letgo(pointerstate p)
+{
+    cap.known = 0;
+    if (!cap.captured)
+        return;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    cap.captured = 0;
+    warpto(p);
+    SDL_SetWindowTitle(s.window, freetitle);
+}
+
+// After the window moved or changed its size the desktop pointer, free over
+// it, is put back on the game's pointer, which keeps its place.
+void keepplace(void)
+{
+    cap.known = 0;
+    if (cap.playing && !cap.captured && SDL_GetMouseFocus() == s.window)
+        warpto(drvpointer());
+}
+
 // As the pointer leaves the window SDL reports it once more, at the edge,
-// just before the leaving: the position it had inside stays instead.
+// just before the leaving: the place it had inside stays instead.
 void motion(const SDL_MouseMotionEvent &m)
 {
+    if (cap.captured) {
+        drvmickeys(m.xrel, m.yrel);
+        return;
+    }
     SDL_Event next;
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
         next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE)
         return;
-    drvcount(m.xrel, m.yrel);
+    if (cap.known)
+        drvcount(m.x - cap.lastx, m.y - cap.lasty);
     drvplace(gamex(m.x), gamey(m.y));
+    cap.known = 1;
+    cap.lastx = m.x;
+    cap.lasty = m.y;
 }
 
+// The middle button frees the mouse; the game has only the other two. A
+// press of either while free captures it again, and counts as a click there.
 void button(const SDL_MouseButtonEvent &b)
 {
-    drvplace(gamex(b.x), gamey(b.y));
-    if (b.button == SDL_BUTTON_LEFT || b.button == SDL_BUTTON_RIGHT)
-        drvbutton(b.button == SDL_BUTTON_LEFT ? 0 : 1, b.state == SDL_PRESSED);
+    int down = b.state == SDL_PRESSED;
+    if (b.button == SDL_BUTTON_MIDDLE) {
+        if (down) {
+            cap.wanted = 0;
+            letgo(drvpointer());
+        }
+        return;
+    }
+    if (b.button != SDL_BUTTON_LEFT && b.button != SDL_BUTTON_RIGHT)
+        return;
+    if (!cap.captured) {
+        drvplace(gamex(b.x), gamey(b.y));
+        if (down && cap.playing) {
+            cap.wanted = 1;
+            grab();
+        }
+    }
+    drvbutton(b.button == SDL_BUTTON_LEFT ? 0 : 1, down);
+}
+
+// Where the window is and how large: nothing of a change of it is motion.
+void windowevent(const SDL_WindowEvent &w)
+{
+    switch (w.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        layout();
+        keepplace();
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        keepplace();
+        break;
+    case SDL_WINDOWEVENT_ENTER:
+    case SDL_WINDOWEVENT_LEAVE:
+        cap.known = 0;
+        break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        setperiod();
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        s.repaint = 1;
+        framechanged();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        grab();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        cap.wanted = 0;
+        letgo(drvpointer());
+        break;
+    }
 }
 
 void handle(const SDL_Event &e)
@@ -200,14 +321,7 @@ void handle(const SDL_Event &e)
         button(e.button);
         break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            layout();
-        else if (e.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED)
-            setperiod();
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-            s.repaint = 1;
-            framechanged();
-        }
+        windowevent(e.window);
         break;
     }
 }
@@ -250,16 +364,6 @@ void hostcall(int call)
         pacewoke();
         presentifdue();
     }
-}
-
-// The picture's centre in window points; the motion event the warp brings
-// then maps to where the driver already has the pointer, and counts nothing.
-void warpcentre(void)
-{
-    int x = int(std::lround((s.dest.x + s.dest.w / 2.0) / s.density));
-    int y = int(std::lround((s.dest.y + s.dest.h / 2.0) / s.density));
-    SDL_WarpMouseInWindow(s.window, x, y);
-    drvplace(gamex(x), gamey(y));
 }
 
 void closescreen(void)
@@ -368,7 +472,13 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     return 0;
 }
 
-void vidclose(void) { closescreen(); }
+void vidclose(void)
+{
+    if (s.window)
+        letgo(drvpointer());
+    cap.playing = 0;
+    closescreen();
+}
 
 void vidtouch(void)
 {
@@ -380,9 +490,21 @@ void int33(mouseregs *r)
 {
     hostcall(int33call(r));
     int reset = r->ax == 0;
+    pointerstate before = drvpointer();
     drvservice(r);
-    if (reset && r->ax != 0 && s.window)
-        warpcentre();
+    if (!reset || r->ax == 0 || !s.window)
+        return;
+    // The game resets the driver as the board comes up and again as it
+    // ends: the first captures the mouse, the second lets it go where the
+    // game's pointer was.
+    if (!cap.playing) {
+        cap.playing = 1;
+        cap.wanted = 1;
+        grab();
+    } else {
+        cap.playing = 0;
+        letgo(before);
+    }
 }
 
 int kbhit(void)

@@ -43,9 +43,25 @@ def moveto(pic, gx, gy):
     xdotool("mousemove", *pic.screenpoint(gx, gy))
 
 
+def free():
+    """A middle click frees the captured mouse: the desktop pointer then
+    places the game's."""
+    xdotool("click", 2)
+    time.sleep(0.1)
+
+
+def push(dy, times):
+    """The mouse moved down (up for dy < 0) as a hand moves it."""
+    for _ in range(times):
+        xdotool("mousemove_relative", "--", 0, dy)
+
+
 def click(pic, gx, gy, button):
-    # Held as a hand holds it: the game samples the button, so a press and
-    # release that both fall between two samples would go unseen.
+    # The mouse freed and the desktop pointer put there; the click captures
+    # it again and acts where it lands. Held as a hand holds it: the game
+    # samples the button, so a press and release that both fall between two
+    # samples would go unseen.
+    free()
     moveto(pic, gx, gy)
     time.sleep(0.1)
     xdotool("mousedown", button)
@@ -81,11 +97,17 @@ def play(game):
         assert count(box, YELLOW) > 20, "the first operand"
         assert count(shot.region(pic, 440, 360, MX, 419), YELLOW) > 20, "the result"
 
-        # Motion down raises the first operand.
-        moveto(pic, 400, 200)
-        time.sleep(0.2)
-        xdotool("mousemove_relative", "--", 0, 10 * pic.scale)
+        # The mouse is captured: motion down raises the first operand, on
+        # past the window's edge, and as much up brings it back exactly.
+        push(20, 10)
         waitfor(lambda: firstbox(screenshot(), pic) != box, 2.0, "the first operand to change")
+        push(20, 90)
+        push(-20, 100)
+        waitfor(lambda: firstbox(screenshot(), pic) == box, 5.0, "the first operand back at 1 after 2000 down and up")
+        push(1, 1)
+        waitfor(lambda: firstbox(screenshot(), pic) != box, 2.0, "one unit of motion to change the first operand")
+        push(-1, 1)
+        waitfor(lambda: firstbox(screenshot(), pic) == box, 2.0, "one unit back to bring it to 1")
 
         for cell in (2, 3, 4, 1):
             click(pic, 40, 240, 1)

@@ -39,7 +39,7 @@ def findwindow(p, timeout=30.0):
             out, err = p.communicate()
             raise AssertionError(f"the game ended before its window appeared: exit status {p.returncode}, "
                                  f"output {out!r}, errors {(err or '')[-2000:]!r}")
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid), "--name", "^Tolvenix$"],
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(p.pid), "--name", "^Tolvenix( |$)"],
                            env=xenv(), capture_output=True, text=True)
         ids = r.stdout.split()
         if ids:

@@ -289,36 +289,157 @@ def buttons(probe):
     finish(p)
 
 
-def mickeys(probe):
-    """The reset centres the host pointer without counting it; then two
-    mickeys per game pixel down, negative up, and half-pixel motion at 2x
-    adds up instead of being lost."""
+def title(p):
+    return xdo("getwindowname", p["window"]).strip()
+
+
+def pointer():
+    loc = shellvalues(xdo("getmouselocation", "--shell"))
+    return int(loc["X"]), int(loc["Y"])
+
+
+def push(dx, dy, times=1):
+    """The mouse moved as a hand moves it: relative motion, which reaches a
+    captured window as XInput2's raw motion."""
+    for _ in range(times):
+        xdo("mousemove_relative", "--", dx, dy)
+
+
+def settled(p):
+    """The state once the motion sent so far has all arrived, with the
+    mickeys of all of it."""
+    total, last = [0, 0], None
+    deadline = time.monotonic() + TIMEOUT
+    quiet = 0
+    while quiet < 5:
+        s = state(p)
+        moved = s["mickeys"] != (0, 0) or s["pos"] != (last or s)["pos"]
+        total = [total[0] + s["mickeys"][0], total[1] + s["mickeys"][1]]
+        quiet = 0 if moved else quiet + 1
+        last = s
+        check(time.monotonic() < deadline, "the motion did not settle")
+        time.sleep(0.02)
+    last["mickeys"] = tuple(total)
+    return last
+
+
+def capture(p):
+    """Resets the driver as the game does when its board comes up, and
+    waits for the window to say that the mouse is captured."""
+    check(ask(p, "reset") == "-1 2", "the reset reports a mouse with two buttons")
+    deadline = time.monotonic() + TIMEOUT
+    while title(p) != CAPTURED:
+        check(time.monotonic() < deadline, f"the window's title stayed {title(p)!r}")
+        state(p)
+        time.sleep(0.02)
+    return settled(p)
+
+
+CAPTURED = "Tolvenix (middle click frees the mouse)"
+
+
+def captured(probe):
+    """The reset captures the mouse: each unit of the device's motion is one
+    mickey at 1x and at 2x, counted on past the window's edge, where the
+    driver's pointer stops; back up, the counts come back exactly."""
+    for size in [(1280, 960), (640, 480)]:
+        p = openwindow(probe)
+        resize(p, *size)
+        moveto(p, 10, 10)
+        s = capture(p)
+        check(s["pos"] == (320, 240) and s["mickeys"] == (0, 0), f"after the reset the state is {s}")
+        push(0, 1)
+        s = settled(p)
+        check(s["mickeys"] == (0, 1), f"{size}: one unit down gave {s['mickeys']} mickeys")
+        push(1, 0)
+        s = settled(p)
+        check(s["mickeys"] == (1, 0) and s["pos"] == (321, 240), f"{size}: one unit across gave {s}")
+        push(0, 20, 100)
+        s = settled(p)
+        check(s["mickeys"] == (0, 2000), f"{size}: 2000 units down gave {s['mickeys']} mickeys")
+        check(s["pos"] == (321, 479), f"{size}: the pointer is at {s['pos']}, not stopped at the bottom")
+        x, y, w, h = geometry(p)
+        px, py = pointer()
+        check(x <= px < x + w and y <= py < y + h, f"{size}: the desktop pointer left the window: {(px, py)}")
+        push(0, -20, 100)
+        s = settled(p)
+        check(s["mickeys"] == (0, -2000), f"{size}: 2000 units up gave {s['mickeys']} mickeys")
+        check(s["pos"] == (321, 0), f"{size}: the pointer is at {s['pos']}, not at the top")
+        finish(p)
+
+
+def freeing(probe):
+    """A middle click frees the mouse where the game's pointer is; free, the
+    desktop pointer leaves and comes back counting nothing for the way round
+    outside, and a left click captures it again, acting where it is."""
     p = openwindow(probe)
     x, y, w, h = geometry(p)
-    moveto(p, 100, 100)
-    check(ask(p, "reset") == "-1 2", "the reset reports a mouse with two buttons")
-    loc = shellvalues(xdo("getmouselocation", "--shell"))
-    check((int(loc["X"]), int(loc["Y"])) == (x + w // 2, y + h // 2),
-          f"the host pointer is at {loc['X']},{loc['Y']}, not the window's centre")
-    s = until(p, lambda s: True, "any state")
-    for _ in range(3):
-        s2 = state(p)
-        s["mickeys"] = (s["mickeys"][0] + s2["mickeys"][0], s["mickeys"][1] + s2["mickeys"][1])
-    check(s["pos"] == (320, 240) and s["mickeys"] == (0, 0), f"after the reset the state is {s}")
-    moveto(p, 640, 490)
-    s = until(p, lambda s: s["pos"] == (320, 245), "the pointer 5 pixels down")
-    check(s["mickeys"] == (0, 10), f"5 pixels down gave {s['mickeys']} mickeys")
-    moveto(p, 640, 470)
-    s = until(p, lambda s: s["pos"] == (320, 235), "the pointer 10 pixels up")
-    check(s["mickeys"] == (0, -20), f"10 pixels up gave {s['mickeys']} mickeys")
-    total = [0, 0]
-    for wx, wy in [(641, 470), (642, 471), (643, 472), (644, 473)]:
-        s = pointerat(p, wx, wy)
-        total = [total[0] + s["mickeys"][0], total[1] + s["mickeys"][1]]
-    s = until(p, lambda s: s["pos"] == (322, 236), "the pointer at (322, 236)")
-    total = [total[0] + s["mickeys"][0], total[1] + s["mickeys"][1]]
-    check(total == [2, 3], f"four half-pixel moves across and three down gave {total} mickeys")
+    capture(p)
+    push(-100, 100)
+    s = settled(p)
+    check(s["pos"] == (220, 290), f"the pointer went to {s['pos']}")
+    xdo("click", 2)
+    deadline = time.monotonic() + TIMEOUT
+    while title(p) != "Tolvenix":
+        check(time.monotonic() < deadline, f"after a middle click the title stayed {title(p)!r}")
+        state(p)
+        time.sleep(0.02)
+    check(pointer() == (x + 441, y + 581), f"freed, the desktop pointer is at {pointer()}, not on game (220, 290)")
+    check(settled(p)["mickeys"] == (0, 0), "freeing the mouse counted motion")
+    # Free: one desktop pixel is one mickey, the pointer where the desktop's is.
+    push(10, 6)
+    s = settled(p)
+    check(s["mickeys"] == (10, 6) and s["pos"] == (225, 293), f"free, 10 and 6 pixels gave {s}")
+    # Out of the window and back elsewhere.
+    xdo("mousemove", "--sync", x + w + 50, y + 10)
+    check(pointer() == (x + w + 50, y + 10), "the freed desktop pointer could not leave the window")
+    state(p)
+    xdo("mousemove", "--sync", x + 600, y + 400)
+    s = settled(p)
+    check(s["mickeys"] == (0, 0) and s["pos"] == (300, 200), f"leaving and coming back gave {s}")
+    xdo("mousedown", 1)
+    s = until(p, lambda s: s["buttons"] == 1, "the left button held")
+    check(s["pos"] == (300, 200), f"the click that captures acted at {s['pos']}")
+    xdo("mouseup", 1)
+    deadline = time.monotonic() + TIMEOUT
+    while title(p) != CAPTURED:
+        check(time.monotonic() < deadline, f"a left click did not capture the mouse again: {title(p)!r}")
+        state(p)
+        time.sleep(0.02)
+    check(ask(p, "press 0") == "0 1 300 200", "one left press where the pointer was")
+    push(0, 10)
+    s = settled(p)
+    check(s["mickeys"] == (0, 10) and s["pos"] == (300, 205), f"captured again, 10 units down gave {s}")
     finish(p)
+
+
+def letgo(probe):
+    """The reset that ends the game, and closing the display, let the
+    desktop pointer go where the game's pointer was, not at the centre.
+    A connection of the test's own is held meanwhile: an X server that
+    loses its last client starts afresh, with its pointer in the middle."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    held = x11.XOpenDisplay(display().encode())
+    check(held, "could not open the X display")
+    for ending in ["reset", "vidclose"]:
+        p = openwindow(probe)
+        x, y, w, h = geometry(p)
+        capture(p)
+        push(-300, -400)
+        s = settled(p)
+        check(s["pos"] == (20, 40), f"the pointer went to {s['pos']}")
+        if ending == "reset":
+            check(ask(p, "reset") == "-1 2", "the second reset found no mouse")
+        else:
+            check(ask(p, "vidclose") == "ok", "the display did not close")
+        check(pointer() == (x + 41, y + 81), f"after the {ending} the desktop pointer is at {pointer()}")
+        if ending == "reset":
+            check(title(p) == "Tolvenix", f"after the last reset the title is {title(p)!r}")
+        finish(p)
+    x11.XCloseDisplay(held)
 
 
 def keys(probe):
@@ -488,7 +609,84 @@ def fullscreen(probe):
         xvfb.wait(TIMEOUT)
 
 
-CASES = {f.__name__: f for f in [scale2, scale1, buttons, mickeys, keys, close, signals, picture, screenless,
+def waittitle(p, wanted, what):
+    deadline = time.monotonic() + TIMEOUT
+    while title(p) != wanted:
+        check(time.monotonic() < deadline, f"{what}: the title stayed {title(p)!r}")
+        state(p)
+        time.sleep(0.02)
+
+
+def geometrychanges(probe):
+    """Under a window manager, with the mouse captured and then free:
+    fullscreen on and off, a resize and a move of the window count no
+    motion, and the game's pointer keeps its place."""
+    xvfb, wm = desktop(1600, 1200)
+    try:
+        p = openwindow(probe)
+        xdo("windowactivate", "--sync", p["window"])
+        capture(p)
+        push(-20, 30)
+        before = settled(p)
+        check(before["pos"] == (300, 255), f"the pointer went to {before['pos']}")
+        for mode, size, place in [("captured", (900, 700), (37, 51)), ("free", (1000, 760), (61, 23))]:
+            if mode == "free":
+                xdo("click", 2)
+                waittitle(p, "Tolvenix", "a middle click")
+                check(settled(p)["mickeys"] == (0, 0), "freeing counted motion")
+            changes = [("fullscreen", lambda: xdo("key", "alt+Return")), ("windowed", lambda: xdo("key", "alt+Return")),
+                       ("resize", lambda: resize(p, *size)), ("move", lambda: xdo("windowmove", "--sync", p["window"], *place))]
+            for what, change in changes:
+                shape = geometry(p)
+                change()
+                deadline = time.monotonic() + TIMEOUT
+                while geometry(p) == shape:
+                    check(time.monotonic() < deadline, f"{mode}: the {what} did not change the window")
+                    state(p)
+                    time.sleep(0.05)
+                s = settled(p)
+                check(s["mickeys"] == (0, 0), f"{mode}: the {what} counted {s['mickeys']} mickeys")
+                check(s["pos"] == before["pos"], f"{mode}: after the {what} the pointer is at {s['pos']}")
+        check(state(p)["key"] == 0, "a key in the buffer")
+        finish(p)
+    finally:
+        wm.terminate()
+        wm.wait(TIMEOUT)
+        xvfb.terminate()
+        xvfb.wait(TIMEOUT)
+
+
+def focus(probe):
+    """Under a window manager, another window taking the focus frees the
+    mouse; coming back by the keyboard leaves it free, and a click captures
+    it again."""
+    xvfb, wm = desktop(1600, 1200)
+    try:
+        p = openwindow(probe)
+        xdo("windowactivate", "--sync", p["window"])
+        capture(p)
+        other = openwindow(probe)
+        xdo("windowactivate", "--sync", other["window"])
+        waittitle(p, "Tolvenix", "another window taking the focus")
+        x, y, w, h = geometry(p)
+        xdo("mousemove", "--sync", 5, 5)
+        check(pointer() == (5, 5), "the desktop pointer is still held")
+        finish(other)
+        xdo("windowactivate", "--sync", p["window"])
+        time.sleep(0.3)
+        check(title(p) == "Tolvenix", "the focus coming back captured the mouse without a click")
+        xdo("mousemove", "--sync", x + 200, y + 100)
+        xdo("click", 1)
+        waittitle(p, CAPTURED, "a click after the focus came back")
+        finish(p)
+    finally:
+        wm.terminate()
+        wm.wait(TIMEOUT)
+        xvfb.terminate()
+        xvfb.wait(TIMEOUT)
+
+
+CASES = {f.__name__: f for f in [scale2, scale1, buttons, captured, freeing, letgo, geometrychanges, focus, keys, close, signals, picture, screenless,
                                  nodisplay, tone, silence, fullscreen]}
 
 if __name__ == "__main__":

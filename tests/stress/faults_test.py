@@ -19,7 +19,7 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(here, "..", "e2e"), os.path.join(here, "..", "host")]
 from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # noqa: E402
-from game_test import click  # noqa: E402
+from game_test import click, free, push  # noqa: E402
 from sdlhost_test import closewindow  # noqa: E402
 
 FAREWELL = "Thanks for playing Tolvenix!\n"
@@ -182,26 +182,23 @@ def resizes(game, fontdir):
 
 def tinywindow(game, fontdir):
     """Shrunk to a pixel or three, far below the picture's smallest, with the
-    pointer going over it, then back to full size: the motion is all counted
-    from where the pointer started, so back on the same spot the operand is as
+    mouse moving over it, then back to full size: a change of the window
+    counts no motion, so after motion that adds up to none the operand is as
     it was."""
     p = start(game)
     win = findwindow(p)
     pic = picture(win)
     board(p, pic)
-    xdotool("mousemove", *pic.screenpoint(400, 240))
-    time.sleep(0.3)
     before = screenshot().region(pic, *FIRSTBOX)
     for w, h in ((1, 1), (3, 1), (1, 3)):
         xdotool("windowsize", win, w, h)
         time.sleep(0.2)
-        tiny = picture(win)
-        xdotool("mousemove", tiny.x + w - 1, tiny.y + h - 1)
+        push(7, 3)
+        push(-7, 3)
         time.sleep(0.2)
         assert p.poll() is None, f"the game ended at {w}x{h}: {p.communicate()[1][-2000:]}"
     xdotool("windowsize", win, 1280, 960)
     waitfor(lambda: picture(win).w == 1280, 2.0, "the full size")
-    xdotool("mousemove", *pic.screenpoint(400, 240))
     time.sleep(0.3)
     assert screenshot().region(pic, *FIRSTBOX) == before, "the first operand is not as it was"
     playson(p, pic, "tiny window")
@@ -209,11 +206,12 @@ def tinywindow(game, fontdir):
 
 def leave(game, fontdir):
     """The pointer leaves the window and comes back in elsewhere on the same
-    row: the game's pointer follows it, the operand stays, and a click there
-    acts by where it came back."""
+    row, the mouse freed: the game's pointer follows it, the operand stays,
+    and a click there acts by where it came back."""
     p = start(game)
     pic = picture(findwindow(p))
     board(p, pic)
+    free()
     xdotool("mousemove", *pic.screenpoint(400, 240))
     time.sleep(0.2)
     first = yellow(screenshot(), pic, FIRSTBOX)
