@@ -71,9 +71,10 @@ int readjhf(const uint8_t *data, size_t size, strokefont &font)
                 pendown = 1;
             }
         }
-        while (p < end && (*p == ' ' || *p == '\r'))
+        // The glyph's line ends here: LF, CR LF, or CR alone as old Macs wrote.
+        while (p < end && *p == ' ')
             p++;
-        if ((p < end && *p != '\n') || g.right < g.left)
+        if ((p < end && !lineend(*p)) || g.right < g.left)
             return -1;
         g.count = int(f.segments.size()) - g.first;
         f.glyphs.push_back(g);

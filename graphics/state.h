@@ -14,14 +14,16 @@
 // phase: the extent of its pixels from the origin on the baseline, the first
 // pixel in memory order as an offset in the video memory from the origin, and
 // the pixels as offsets from that first one. count -1: too big to keep,
-// drawn from its strokes each time.
+// drawn from its strokes each time. made 0: not drawn yet at that size and
+// phase, so not worked out.
 struct glyphpicture {
+    int made;
     int left, top, right, bottom;
     int start;
     int first, count;
 };
 struct fontpictures {
-    std::vector<glyphpicture> glyphs; // empty until the first text at that size and phase
+    std::vector<glyphpicture> glyphs; // one a glyph of the font, or empty until the first text at that size and phase
     std::vector<int32_t> offsets;
 };
 

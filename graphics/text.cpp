@@ -1,9 +1,17 @@
 // Text: the stroked Hershey fonts, the built-in bitmap font, their metrics
 // and placement.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/bitfont.h"
@@ -28,33 +36,69 @@ const strokefont *stroked(void)
     return slot ? &slot->font : nullptr;
 }
 
-FILE *openfont(const std::string &dir, const char *file)
+enum { FONTFILEMAX = 1 << 20 }; // bytes: far above any real stroked font, which is tens of kB
+
+// A font file read whole into bytes: null when read, else why it was not,
+// "" when there is no such file. Only a regular file within the cap is read,
+// and nothing here waits for a writer, a device or a terminal.
+const char *readfontfile(const std::string &path, std::vector<uint8_t> &bytes)
 {
-    std::string path = dir;
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return fopen((path + file).c_str(), "rb");
+    // Looked at before it is opened, since opening some devices does things.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? "" : strerror(errno);
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? "" : strerror(errno);
+    const char *why = nullptr;
+    // Again what was opened: the name may have been given to another file.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+    } else if (st.st_size > FONTFILEMAX) {
+        why = "larger than a font can be (1 MiB)";
+    } else {
+        // One byte over the cap tells a file that grew past it.
+        bytes.resize(FONTFILEMAX + 1);
+        size_t got = 0;
+        while (got < bytes.size()) {
+            ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                why = strerror(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            got += size_t(n);
+        }
+        if (!why && got > FONTFILEMAX)
+            why = "larger than a font can be (1 MiB)";
+        bytes.resize(got);
+    }
+    close(fd);
+    return why;
 }
 
 // The font's file from initgraph's folder, else from the system's; 0 or the
-// error code.
+// error code. A file there that is not to be read counts as none in that
+// place, and the player is told why it was passed over.
 int loadfont(fontslot &slot)
 {
-    FILE *f = openfont(graph.path, slot.file);
-    if (!f)
-        f = openfont(HERSHEY_FONT_DIR, slot.file);
-    if (!f)
-        return grFontNotFound;
     std::vector<uint8_t> bytes;
-    uint8_t chunk[16384];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    int failed = ferror(f);
-    fclose(f);
-    if (failed)
-        return grIOerror;
-    return readjhf(bytes.data(), bytes.size(), slot.font) == 0 ? grOk : grInvalidFont;
+    for (std::string path : {graph.path, std::string(HERSHEY_FONT_DIR)}) {
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        path += slot.file;
+        const char *why = readfontfile(path, bytes);
+        if (!why)
+            return readjhf(bytes.data(), bytes.size(), slot.font) == 0 ? grOk : grInvalidFont;
+        if (*why)
+            fprintf(stderr, "tolvenix: %s passed over: %s\n", path.c_str(), why);
+    }
+    return grFontNotFound;
 }
 
 const strokeglyph *glyphof(const strokefont &f, unsigned char c)
@@ -97,46 +141,61 @@ int64_t heightof(void)
 int64_t strokex(int phase, int x) { return pixelsx(phase + int64_t(x) * graph.charsize); }
 int64_t strokey(const strokefont &f, int y) { return pixelsy(int64_t(y - f.baseline) * graph.charsize); }
 
-enum { PICTUREMAX = 4096 }; // pixels; bounds what a hostile font can make us keep
+enum { PICTUREMAX = 4096 }; // pixels walked; bounds what a hostile font can make us do and keep
 
-// The pictures of a font's glyphs at the current size and a phase, made at
-// the first text that needs them with the same walk as the lines, so that a
-// picture is pixel for pixel its strokes.
-const fontpictures &picturesof(fontslot &slot, int phase)
+// A glyph's stroke ends in pixels from its origin at the current size and a
+// phase.
+struct placedstroke {
+    int64_t x0, y0, x1, y1;
+};
+placedstroke placed(const strokefont &f, int phase, const strokesegment &seg)
+{
+    return {strokex(phase, seg.x0), strokey(f, seg.y0), strokex(phase, seg.x1), strokey(f, seg.y1)};
+}
+
+// A glyph's picture at the current size and a phase, made the first time the
+// glyph is drawn there with the same walk as the lines, so that a picture is
+// pixel for pixel its strokes.
+const glyphpicture &pictureof(fontslot &slot, int phase, size_t glyph)
 {
     fontpictures &pics = slot.pictures[graph.charsize - 1][phase];
-    if (!pics.glyphs.empty())
-        return pics;
     const strokefont &f = slot.font;
-    const box anywhere = {-(int64_t(1) << 40), -(int64_t(1) << 40), int64_t(1) << 40, int64_t(1) << 40};
-    for (const strokeglyph &g : f.glyphs) {
-        glyphpicture p = {INT_MAX, INT_MAX, INT_MIN, INT_MIN, 0, int(pics.offsets.size()), 0};
-        for (int i = 0; i < g.count; i++) {
-            const strokesegment &seg = f.segments[g.first + i];
-            int64_t x0 = strokex(phase, seg.x0), y0 = strokey(f, seg.y0);
-            int64_t x1 = strokex(phase, seg.x1), y1 = strokey(f, seg.y1);
-            p.left = int(std::min({int64_t(p.left), x0, x1}));
-            p.right = int(std::max({int64_t(p.right), x0, x1}));
-            p.top = int(std::min({int64_t(p.top), y0, y1}));
-            p.bottom = int(std::max({int64_t(p.bottom), y0, y1}));
-            walkline(anywhere, x0, y0, x1, y1, [&](int64_t at) { pics.offsets.push_back(int32_t(at)); });
-        }
-        // In memory order, once each.
-        auto from = pics.offsets.begin() + p.first;
-        std::sort(from, pics.offsets.end());
-        pics.offsets.erase(std::unique(from, pics.offsets.end()), pics.offsets.end());
-        p.count = int(pics.offsets.size()) - p.first;
-        if (p.count > PICTUREMAX) {
-            pics.offsets.resize(p.first);
-            p.count = -1;
-        } else if (p.count > 0) {
-            p.start = pics.offsets[p.first];
-            for (int i = 0; i < p.count; i++)
-                pics.offsets[p.first + i] -= p.start;
-        }
-        pics.glyphs.push_back(p);
+    if (pics.glyphs.empty())
+        pics.glyphs.resize(f.glyphs.size());
+    glyphpicture &p = pics.glyphs[glyph];
+    if (p.made)
+        return p;
+    const strokeglyph &g = f.glyphs[glyph];
+    p = {1, INT_MAX, INT_MAX, INT_MIN, INT_MIN, 0, int(pics.offsets.size()), 0};
+    int64_t walk = 0;
+    for (int i = 0; i < g.count; i++) {
+        placedstroke s = placed(f, phase, f.segments[g.first + i]);
+        p.left = int(std::min({int64_t(p.left), s.x0, s.x1}));
+        p.right = int(std::max({int64_t(p.right), s.x0, s.x1}));
+        p.top = int(std::min({int64_t(p.top), s.y0, s.y1}));
+        p.bottom = int(std::max({int64_t(p.bottom), s.y0, s.y1}));
+        walk += std::max(llabs(s.x1 - s.x0), llabs(s.y1 - s.y0)) + 1;
     }
-    return pics;
+    if (walk > PICTUREMAX) {
+        p.count = -1;
+        return p;
+    }
+    const box anywhere = {-(int64_t(1) << 40), -(int64_t(1) << 40), int64_t(1) << 40, int64_t(1) << 40};
+    for (int i = 0; i < g.count; i++) {
+        placedstroke s = placed(f, phase, f.segments[g.first + i]);
+        walkline(anywhere, s.x0, s.y0, s.x1, s.y1, [&](int64_t at) { pics.offsets.push_back(int32_t(at)); });
+    }
+    // In memory order, once each.
+    auto from = pics.offsets.begin() + p.first;
+    std::sort(from, pics.offsets.end());
+    pics.offsets.erase(std::unique(from, pics.offsets.end()), pics.offsets.end());
+    p.count = int(pics.offsets.size()) - p.first;
+    if (p.count > 0) {
+        p.start = pics.offsets[p.first];
+        for (int i = 0; i < p.count; i++)
+            pics.offsets[p.first + i] -= p.start;
+    }
+    return p;
 }
 
 // Apart, so that the loop keeps all it needs in registers.
@@ -162,20 +221,19 @@ void strokedtext(fontslot &slot, int64_t left, int64_t baseline, const char *s)
             continue;
         int64_t x = left + (origin >> 2);
         int phase = int(origin & 3);
-        const fontpictures &pics = picturesof(slot, phase);
-        const glyphpicture &p = pics.glyphs[g - f.glyphs.data()];
+        const glyphpicture &p = pictureof(slot, phase, size_t(g - f.glyphs.data()));
+        const int32_t *offsets = slot.pictures[graph.charsize - 1][phase].offsets.data();
         if (x + p.right < clip.left || x + p.left > clip.right || baseline + p.bottom < clip.top ||
             baseline + p.top > clip.bottom)
             continue;
         if (p.count >= 0 && x + p.left >= clip.left && x + p.right <= clip.right &&
             baseline + p.top >= clip.top && baseline + p.bottom <= clip.bottom) {
-            plotpicture(vram + (baseline * VIDWIDTH + x + p.start), pics.offsets.data() + p.first, p.count, colour);
+            plotpicture(vram + (baseline * VIDWIDTH + x + p.start), offsets + p.first, p.count, colour);
             continue;
         }
         for (int i = 0; i < g->count; i++) {
-            const strokesegment &seg = f.segments[g->first + i];
-            drawline(clip, x + strokex(phase, seg.x0), baseline + strokey(f, seg.y0),
-                     x + strokex(phase, seg.x1), baseline + strokey(f, seg.y1), colour);
+            placedstroke s = placed(f, phase, f.segments[g->first + i]);
+            drawline(clip, x + s.x0, baseline + s.y0, x + s.x1, baseline + s.y1, colour);
         }
     }
 }

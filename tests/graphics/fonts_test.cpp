@@ -78,12 +78,14 @@ TEST(fontfiles, malformedfilefallsbacktothedefaultfont)
     checkfallback(grInvalidFont, "Invalid font file (rowmant.jhf)");
 }
 
-TEST(fontfiles, unreadablefileisaniorerror)
+// A file that is no font to read counts as none: with no other place to
+// look, the font is not found.
+TEST(fontfiles, passedovereverywhereisnotfound)
 {
-    std::string dir = folder("unreadable");
+    std::string dir = folder("passedover");
     fs::create_directory(fs::path(dir) / "rowmant.jhf");
     entergraphics(dir);
-    checkfallback(grIOerror, "Graphics I/O error");
+    checkfallback(grFontNotFound, "Font file not found (rowmant.jhf)");
 }
 
 // A font not found is not looked for again until the next initgraph; once

@@ -69,14 +69,15 @@ TEST(jhf, readsthetwofonts)
     EXPECT_EQ(f.glyphs['H' - 32].right - f.glyphs['H' - 32].left, 24);
 }
 
-// Long glyphs may go on over several lines; lines may end in CR LF.
-TEST(jhf, continuationlinesandcrlfreadthesame)
+// Long glyphs may go on over several lines; lines may end in CR LF, or in CR
+// alone as old Macs wrote them.
+TEST(jhf, continuationlinesandcrlfandcrreadthesame)
 {
     std::string original = sample("rowmant.jhf");
     strokefont want, got;
     ASSERT_EQ(read(original, want), 0);
 
-    std::string wrapped, crlf;
+    std::string wrapped, crlf, cr;
     size_t start = 0;
     while (start < original.size()) {
         size_t end = original.find('\n', start);
@@ -84,11 +85,14 @@ TEST(jhf, continuationlinesandcrlfreadthesame)
         for (size_t i = 0; i < line.size(); i += 72)
             wrapped += line.substr(i, 72) + "\n";
         crlf += line + "\r\n";
+        cr += line + "\r";
         start = end + 1;
     }
     ASSERT_EQ(read(wrapped, got), 0);
     expectsame(got, want);
     ASSERT_EQ(read(crlf, got), 0);
+    expectsame(got, want);
+    ASSERT_EQ(read(cr, got), 0);
     expectsame(got, want);
 }
 
