@@ -88,6 +88,28 @@ TEST(fontfiles, passedovereverywhereisnotfound)
     checkfallback(grFontNotFound, "Font file not found (rowmant.jhf)");
 }
 
+// A glyph whose strokes walk too many pixels to keep as its picture is drawn
+// from its strokes each time: here 'H' goes over one stroke 997 times and
+// draws just what 'I', the stroke once, does.
+TEST(fontfiles, glyphtooheavytokeepisdrawnthesame)
+{
+    std::string dir = folder("heavy"), font;
+    for (int i = 0; i < 'H' - 32; i++)
+        font += "    1  1JZ\n";
+    font += "    1999G]KF";
+    for (int i = 0; i < 997; i++)
+        font += i % 2 ? "KF" : "Y[";
+    font += "\n    1  3G]KFY[\n";
+    writefile(fs::path(dir) / "rowmant.jhf", font);
+    entergraphics(dir);
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 8);
+    ASSERT_EQ(graphresult(), grOk);
+    std::vector<uint8_t> once = drawn([] { outtextxy(100, 100, "III"); });
+    EXPECT_EQ(ink(WHITE).count, 3 * 43);
+    EXPECT_EQ(drawn([] { outtextxy(100, 100, "HHH"); }), once);
+    closegraph();
+}
+
 // A font not found is not looked for again until the next initgraph; once
 // read, it is kept for the run. "" is the current directory.
 TEST(fontfiles, fontisreadonceandkept)
