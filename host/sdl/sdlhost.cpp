@@ -14,13 +14,19 @@
 #include "host/common/keys.h"
 #include "host/common/pace.h"
 #include "host/common/picture.h"
+#include "host/sdl/signals.h"
 #include "host/sdl/speaker.h"
+#include "host/sdl/xanswer.h"
 
 namespace {
 
 // With vsync the present waits for the refresh itself; asking a little early
 // keeps it from missing one.
 const double vsyncmargin = 2;
+const int minwidth = VIDWIDTH / 4; // the window's smallest, at 4:3
+// How long an X server may take to answer a new connection before it
+// counts as not there.
+const int xanswerms = 3000;
 
 struct screen {
     SDL_Window *window = nullptr;
@@ -55,6 +61,7 @@ const char *const freetitle = "Tolvenix";
 const char *const capturedtitle = "Tolvenix (middle click frees the mouse)";
 
 int started = 0;
+int quitting = 0; // the window closed or a signal came: pauses are cut short
 
 double now(void) { return sdlnow(); }
 
@@ -62,8 +69,10 @@ double now(void) { return sdlnow(); }
 // before the display opens and after it closes.
 void start(void)
 {
-    if (!started)
-        SDL_InitSubSystem(SDL_INIT_EVENTS);
+    if (started)
+        return;
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    signalswatch();
     started = 1;
 }
 
@@ -309,6 +318,7 @@ void handle(const SDL_Event &e)
         // cannot hang.
         keyput(QUITKEY);
         drvletgo();
+        quitting = 1;
         break;
     case SDL_KEYDOWN:
         keydown(e.key);
@@ -380,6 +390,7 @@ void closescreen(void)
     s.vram = nullptr;
     s.palette = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    signalsdisplayclosed();
 }
 
 // The game itself only says that it found no graphics; the reason goes to
@@ -411,6 +422,23 @@ int videostarted(void)
     return 0;
 }
 
+// The window at the largest whole scale that fits the usable part of the
+// screen, centred in it; where even 1x does not fit, the largest 4:3 that
+// does.
+SDL_Rect windowplace(void)
+{
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), VIDWIDTH, VIDHEIGHT};
+    int scale = std::min(usable.w / VIDWIDTH, usable.h / VIDHEIGHT);
+    int w = VIDWIDTH * scale, h = VIDHEIGHT * scale;
+    if (scale < 1) {
+        w = std::max(minwidth, std::min(usable.w, usable.h * 4 / 3));
+        h = w * 3 / 4;
+    }
+    return {usable.x + (usable.w - w) / 2, usable.y + (usable.h - h) / 2, w, h};
+}
+
 } // namespace
 
 void sdlwatchframes(void (*watcher)(double presentms)) { s.watcher = watcher; }
@@ -420,23 +448,30 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     start();
     // The click that brings the window into focus is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    // An X server busy enough to let its queue of new connections fill
-    // refuses one with EAGAIN for a moment, so with a display named the
-    // game tries again, five times in 200 ms in all.
-    int named = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
-    int started = videostarted();
-    for (int tries = 1; !started && named && tries < 5; tries++) {
-        SDL_Delay(50);
-        started = videostarted();
+    const char *x11 = SDL_getenv("DISPLAY"), *wayland = SDL_getenv("WAYLAND_DISPLAY");
+    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+        if (!x11 && !wayland)
+            return nowindow("no display to open it on");
+        // Without a Wayland display SDL would still try one, and its
+        // library complains on stderr at every try.
+        if (!wayland)
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (x11 && !wayland && !xanswers(x11, xanswerms))
+            return nowindow("the X server does not answer");
     }
-    if (!started)
+    // An X server busy enough to let its queue of new connections fill
+    // refuses one with EAGAIN for a moment, so the game tries again, five
+    // times in 200 ms in all.
+    int opened = videostarted();
+    for (int tries = 1; !opened && (x11 || wayland) && tries < 5; tries++) {
+        SDL_Delay(50);
+        opened = videostarted();
+    }
+    if (!opened)
         return nowindow(SDL_GetError());
-    int scale = 1;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        scale = std::max(1, std::min(usable.w / VIDWIDTH, usable.h / VIDHEIGHT));
-    s.window = SDL_CreateWindow("Tolvenix", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, VIDWIDTH * scale,
-                                VIDHEIGHT * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Rect place = windowplace();
+    s.window = SDL_CreateWindow(freetitle, place.x, place.y, place.w, place.h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     // A 640x480 picture that changes a few boxes at a time needs no GPU, and
     // SDL's software renderer starts in a tenth of the time and memory that a
     // GL context takes where GL itself is software (over 300 ms and 90 MB
@@ -459,7 +494,7 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     }
     SDL_RendererInfo info;
     s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    SDL_SetWindowMinimumSize(s.window, VIDWIDTH / 4, VIDHEIGHT / 4);
+    SDL_SetWindowMinimumSize(s.window, minwidth, minwidth * 3 / 4);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
     s.vram = vram;
@@ -534,7 +569,7 @@ void delay(unsigned ms)
         takeevents();
         presentifdue();
         double left = end - now();
-        if (left <= 0)
+        if (left <= 0 || quitting)
             return;
         if (left > 500)
             speakerahead();

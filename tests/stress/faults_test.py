@@ -11,6 +11,7 @@ of Hershey fonts that the game was built to look in."""
 import os
 import random
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -20,7 +21,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(here, "..", "e2e"), os.path.join(here, "..", "host")]
 from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # noqa: E402
 from game_test import click, free, push  # noqa: E402
-from sdlhost_test import closewindow  # noqa: E402
+from sdlhost_test import closewindow, desktop  # noqa: E402
 
 FAREWELL = "Thanks for playing Tolvenix!\n"
 BLACK, YELLOW = 0x000000, 0xFFFF55
@@ -57,9 +58,11 @@ def ended(p, within, what):
     """The game ended as a key ends it, within that many seconds."""
     since = time.monotonic()
     out, err = p.communicate(timeout=within)
-    print(f"{what}: ended {time.monotonic() - since:.2f} s later, exit status {p.returncode}")
+    took = time.monotonic() - since
+    print(f"{what}: ended {took:.2f} s later, exit status {p.returncode}")
     assert p.returncode == 0, f"exit status {p.returncode}: {err}"
     assert out == FAREWELL, repr(out)
+    return took
 
 
 def playson(p, pic, what):
@@ -129,13 +132,19 @@ def noaudio(game, fontdir):
 
 
 def closetitle(game, fontdir):
-    """The window closed while the title stands: the title runs its course,
-    then the close ends the game as a key would."""
-    p = start(game)
-    win = findwindow(p)
-    time.sleep(1.0)
-    closewindow(win)
-    ended(p, TITLE + 5.0, "closed during the title")
+    """The window closed, SIGTERM or SIGINT a second into the title: the
+    title is cut short and the game ends as a key ends it, long before the
+    title's five seconds are out."""
+    for how in ["close", signal.SIGTERM, signal.SIGINT]:
+        p = start(game)
+        win = findwindow(p)
+        time.sleep(1.0)
+        if how == "close":
+            closewindow(win)
+        else:
+            p.send_signal(how)
+        took = ended(p, TITLE + 5.0, f"{getattr(how, 'name', how)} during the title")
+        assert took < TITLE - 2.0, f"{how} during the title ended the game {took:.2f} s later"
 
 
 def closeplay(game, fontdir):
@@ -225,9 +234,11 @@ def leave(game, fontdir):
 
 
 def busyx(game, fontdir):
-    """The X server refuses the first three connections, as one does while
-    its queue of new connections is full: the game tries again and plays."""
-    env = dict(xenv(), LD_PRELOAD=os.environ["TOLVENIX_BUSYX"], TOLVENIX_BUSY_X="3")
+    """The X server refuses the first connections, as one does while its
+    queue of new connections is full: the game tries again and plays. Five:
+    the game's first look at whether the server answers tries both of the
+    socket's names, then SDL's first connection both, and one more."""
+    env = dict(xenv(), LD_PRELOAD=os.environ["TOLVENIX_BUSYX"], TOLVENIX_BUSY_X="5")
     # A sanitized build wants its own runtime first among the libraries.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
     p = start(game, env=env)
@@ -236,8 +247,141 @@ def busyx(game, fontdir):
     playson(p, pic, "busy X server")
 
 
+def rss(p):
+    """The process's resident memory in kB."""
+    with open(f"/proc/{p.pid}/status") as f:
+        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
+
+
+def ownx(width, height):
+    """An X server of the test's own, without a window manager, which the
+    test's X calls then go to: for faults that would harm the shared one."""
+    xvfb, wm = desktop(width, height)
+    wm.terminate()
+    wm.wait(5)
+    return xvfb
+
+
+def stoppedx(game, fontdir):
+    """The X server stops answering (SIGSTOP) while the game runs: SIGTERM
+    still ends the game, within its two seconds' grace, saying why."""
+    xvfb = ownx(1280, 1024)
+    try:
+        p = start(game)
+        pic = picture(findwindow(p))
+        board(p, pic)
+        os.kill(xvfb.pid, signal.SIGSTOP)
+        since = time.monotonic()
+        p.send_signal(signal.SIGTERM)
+        out, err = p.communicate(timeout=10)
+        took = time.monotonic() - since
+        print(f"X server stopped: SIGTERM ended the game {took:.2f} s later, exit status {p.returncode}")
+        assert p.returncode == 1, f"exit status {p.returncode}: {err}"
+        assert "display does not answer" in err, repr(err)
+        assert took < 3.0, f"the game took {took:.2f} s to end"
+        os.kill(xvfb.pid, signal.SIGCONT)
+        # A second signal ends it at once.
+        p = start(game)
+        findwindow(p)
+        os.kill(xvfb.pid, signal.SIGSTOP)
+        p.send_signal(signal.SIGINT)
+        time.sleep(0.2)
+        since = time.monotonic()
+        p.send_signal(signal.SIGINT)
+        out, err = p.communicate(timeout=10)
+        print(f"X server stopped: a second SIGINT ended the game {time.monotonic() - since:.2f} s later")
+        assert p.returncode == 1 and "asked again" in err, f"exit status {p.returncode}: {err}"
+    finally:
+        os.kill(xvfb.pid, signal.SIGCONT)
+        xvfb.terminate()
+        xvfb.wait(5)
+
+
+def silentx(game, fontdir):
+    """A display whose socket takes the connection and never answers: the
+    game gives up within seconds, as with no display."""
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    for number in range(4700, 4800):
+        try:
+            listener.bind(f"\0/tmp/.X11-unix/X{number}")
+            if not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                break
+        except OSError:
+            listener.close()
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.listen(8)
+    try:
+        since = time.monotonic()
+        p = start(game, env=dict(xenv(), DISPLAY=f":{number}"))
+        out, err = p.communicate(timeout=30)
+        took = time.monotonic() - since
+        print(f"silent X server: the game ended {took:.2f} s later")
+        assert p.returncode == 1, f"exit status {p.returncode}: {err}"
+        assert out == ("Graphics error: Graphics hardware not detected\n"
+                       "I'm sorry, the Tolvenix game needs EGA video.\n"), repr(out)
+        assert "does not answer" in err, repr(err)
+    finally:
+        listener.close()
+
+
+def flood(game, fontdir):
+    """30,000 clicks as fast as xdotool sends them on the board: the memory
+    stays where it was, and the next key ends the game."""
+    p = start(game)
+    pic = picture(findwindow(p))
+    board(p, pic)
+    before = rss(p)
+    started = time.monotonic()
+    xdotool("click", "--repeat", 30000, "--delay", 0, 1)
+    after = rss(p)
+    print(f"flood: 30000 clicks in {time.monotonic() - started:.1f} s, resident memory {before} kB before, "
+          f"{after} kB after")
+    assert after - before < 8 * 1024, f"the memory grew from {before} kB to {after} kB"
+    xdotool("key", "a")
+    ended(p, 30, "a key after the flood")
+
+
+def smallscreen(game, fontdir):
+    """A screen smaller than the picture: the whole window on it, the
+    picture shrunk to fit, and the game plays."""
+    xvfb = ownx(320, 240)
+    try:
+        p = start(game)
+        win = findwindow(p)
+        pic = picture(win)
+        assert pic.x >= 0 and pic.y >= 0 and pic.x + pic.w <= 320 and pic.y + pic.h <= 240, \
+            f"the window at {pic.x},{pic.y} {pic.w}x{pic.h} does not fit on a 320x240 screen"
+        assert (pic.w, pic.h) == (320, 240), f"the window is {pic.w}x{pic.h}, not the screen's 320x240"
+        waitfor(lambda: screenshot().at(160, 20) == BLACK, TITLE + 5.0, "the board's black ground")
+        xdotool("key", "a")
+        ended(p, 5, "small screen")
+    finally:
+        xvfb.terminate()
+        xvfb.wait(5)
+
+
+def quiet(game, fontdir):
+    """No display, then a display without any sound: what the game writes
+    on stderr is only its own lines."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+    p = start(game, env=env)
+    out, err = p.communicate(timeout=10)
+    assert p.returncode == 1, f"exit status {p.returncode}: {err}"
+    assert err and all(line.startswith("tolvenix: ") for line in err.splitlines()), repr(err)
+    env = {k: v for k, v in xenv().items() if k not in ("SDL_AUDIODRIVER", "PULSE_SERVER", "AUDIODEV")}
+    env["PULSE_SERVER"] = "unix:/nonexistent"  # no sound server either
+    p = start(game, env=env)
+    pic = picture(findwindow(p))
+    board(p, pic)
+    click(pic, 500, 240, 1)  # a beep, silent
+    xdotool("key", "a")
+    out, err = p.communicate(timeout=10)
+    assert p.returncode == 0 and out == FAREWELL, f"exit status {p.returncode}: {out!r}"
+    assert all(line.startswith("tolvenix: ") for line in err.splitlines()), repr(err)
+
+
 CASES = {f.__name__: f for f in [nofonts, badfont, noaudio, closetitle, closeplay, sigterm, resizes, tinywindow,
-                                 leave, busyx]}
+                                 leave, busyx, stoppedx, silentx, flood, smallscreen, quiet]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 4 or sys.argv[3] not in CASES:

@@ -1,0 +1,81 @@
+#include "host/sdl/signals.h"
+
+#include <unistd.h>
+
+#include <csignal>
+
+namespace {
+
+const unsigned graceseconds = 2;
+
+struct watch {
+    volatile sig_atomic_t pending = 0; // a signal came while the display was open
+    struct sigaction interrupt = {}, terminate = {}; // SDL's handlers
+};
+watch w;
+
+void say(const char *line, size_t length)
+{
+    ssize_t ignored = write(STDERR_FILENO, line, length);
+    (void)ignored;
+}
+
+void onalarm(int)
+{
+    static const char line[] = "tolvenix: the display does not answer; ending now\n";
+    say(line, sizeof line - 1);
+    _exit(1);
+}
+
+void onsignal(int sig);
+
+void install(int sig)
+{
+    struct sigaction a = {};
+    a.sa_handler = onsignal;
+    sigemptyset(&a.sa_mask);
+    sigaction(sig, &a, nullptr);
+}
+
+void onsignal(int sig)
+{
+    if (w.pending) {
+        static const char line[] = "tolvenix: asked again to end while the display does not answer; ending now\n";
+        say(line, sizeof line - 1);
+        _exit(1);
+    }
+    w.pending = 1;
+    alarm(graceseconds);
+    // SDL's handler turns the signal into its quit event, and puts itself
+    // back in place as it does.
+    const struct sigaction &sdl = sig == SIGINT ? w.interrupt : w.terminate;
+    sdl.sa_handler(sig);
+    install(sig);
+}
+
+// Only a signal that SDL handles is watched: one ignored from the start
+// stays ignored.
+void watchone(int sig, struct sigaction *sdl)
+{
+    sigaction(sig, nullptr, sdl);
+    if (sdl->sa_handler != SIG_DFL && sdl->sa_handler != SIG_IGN && !(sdl->sa_flags & SA_SIGINFO))
+        install(sig);
+}
+
+} // namespace
+
+void signalswatch(void)
+{
+    struct sigaction a = {};
+    a.sa_handler = onalarm;
+    sigemptyset(&a.sa_mask);
+    sigaction(SIGALRM, &a, nullptr);
+    watchone(SIGINT, &w.interrupt);
+    watchone(SIGTERM, &w.terminate);
+}
+
+void signalsdisplayclosed(void)
+{
+    alarm(0);
+    w.pending = 0;
+}
