@@ -1,8 +1,16 @@
 // The SDL host's speaker: a square wave on SDL audio, and the clock.
+//
+// An open audio device costs the sound server its mixing even when it plays
+// silence (a paused SDL device still feeds it silence), so the device is
+// open only around tones: opened when one starts, or while the left button
+// is held, since the game beeps at its release; closed after closedelay of
+// silence. The audio subsystem itself, slow to start, starts in the first
+// long pause and stays; idle, it costs nothing.
 
 #include <SDL.h>
+#include <dlfcn.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
 
 #include "host/host.h"
@@ -11,36 +19,84 @@
 namespace {
 
 const int16_t amplitude = 8231; // a square wave at about -12 dBFS
+// Opening the device after the subsystem has started takes 2 to 12 ms with
+// PulseAudio (a connection and a stream); closing it, some 12 ms. Two
+// seconds keeps it for a player clicking on, and closes it long before a
+// game at rest has cost the server much.
+const double closedelay = 2000;
 
 struct speaker {
-    int tried = 0;
+    int ready = 0; // the audio subsystem: 0 not tried, 1 started, -1 none to be had
     SDL_AudioDeviceID device = 0;
     int rate = 48000;
-    std::atomic<unsigned> hz{0};
-    double phase = 0; // the audio thread's
+    double quiet = 0; // since when the open device has had nothing to do
+    // The tone, shared with the audio thread under the device's lock.
+    unsigned hz = 0;
+    double started = 0; // when sound began it, on the game's side
+    long sounded = 0;   // samples of it played
+    long length = -1;   // samples it is to last, -1 until nosound
+    double phase = 0;
 };
 speaker sp;
 
+// A buffer is filled up to a buffer's time before it plays, so the tone is
+// placed a buffer after the calls that make it: it starts a buffer after
+// sound, inside the first buffer it falls in rather than at that buffer's
+// start, and lasts as long as from sound to nosound, to the sample. The
+// buffers then never run past its end before nosound gives it.
 void fill(void *, Uint8 *stream, int len)
 {
     int16_t *out = reinterpret_cast<int16_t *>(stream);
-    unsigned hz = sp.hz.load();
-    double step = double(hz) / sp.rate;
-    for (int i = 0; i < len / 2; i++) {
-        out[i] = !hz ? 0 : sp.phase < 0.5 ? amplitude : int16_t(-amplitude);
+    int n = len / 2, from = 0;
+    if (sp.hz && !sp.sounded)
+        from = std::clamp(n - int((sdlnow() - sp.started) * sp.rate / 1000), 0, n);
+    double step = double(sp.hz) / sp.rate;
+    for (int i = 0; i < n; i++) {
+        if (sp.hz && sp.length >= 0 && sp.sounded >= sp.length)
+            sp.hz = 0;
+        if (!sp.hz || i < from) {
+            out[i] = 0;
+            continue;
+        }
+        out[i] = sp.phase < 0.5 ? amplitude : int16_t(-amplitude);
+        sp.sounded++;
         sp.phase += step;
         sp.phase -= std::floor(sp.phase);
     }
 }
 
-// A short buffer, so that a tone starts and stops within 10 ms. The device
-// stays paused while silent, so an idle game costs no audio callbacks.
-void openaudio(void)
+void alsasilent(const char *, int, const char *, int, const char *, ...) {}
+
+// Where SDL reaches ALSA (no sound server), the ALSA library writes its
+// complaints about a missing card to stderr, a dozen lines. Its error
+// handler is set here, before SDL loads the library: the library is loaded
+// the same way SDL loads it and kept loaded, so the handler outlives SDL's
+// unloading it. Without the library there is nothing to silence.
+void quietalsa(void)
 {
-    if (sp.tried)
+    using handler = void (*)(const char *, int, const char *, int, const char *, ...);
+    void *lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
         return;
-    sp.tried = 1;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    auto sethandler = reinterpret_cast<int (*)(handler)>(dlsym(lib, "snd_lib_error_set_handler"));
+    if (sethandler)
+        sethandler(alsasilent);
+}
+
+void startaudio(void)
+{
+    if (sp.ready)
+        return;
+    quietalsa();
+    sp.ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : -1;
+}
+
+// A short buffer, so that a tone starts and ends within a few ms of asking.
+// A device that cannot be opened means no sound for the rest of the run.
+void openaudio(double now)
+{
+    startaudio();
+    if (sp.ready < 1 || sp.device)
         return;
     SDL_AudioSpec want = {}, have;
     want.freq = 48000;
@@ -48,40 +104,83 @@ void openaudio(void)
     want.channels = 1;
     want.samples = 256;
     want.callback = fill;
+    sp.hz = 0;
     sp.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (!sp.device) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sp.ready = -1;
         return;
     }
     sp.rate = have.freq;
+    sp.quiet = now;
+    SDL_PauseAudioDevice(sp.device, 0);
 }
+
+int leftheld(void) { return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0; }
 
 } // namespace
 
 double sdlnow(void) { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
 
-// Opening the audio device can take a hundred milliseconds (ALSA and
+// Starting the subsystem can take a hundred milliseconds (ALSA and
 // PulseAudio probe for their servers): it waits for a pause long enough to
-// hide it, the title's, after the first frame is shown and long before the
-// first tone.
-void speakerahead(void) { openaudio(); }
+// hide it, the title's, long before the first tone.
+void speakerahead(void) { startaudio(); }
 
-double speakerdue(double) { return -1; }
+double speakerdue(double now)
+{
+    if (!sp.device)
+        return -1;
+    // A tone that nosound has ended may still be playing its last samples;
+    // the delay runs from nosound all the same.
+    SDL_LockAudioDevice(sp.device);
+    int sounding = sp.hz && sp.length < 0;
+    SDL_UnlockAudioDevice(sp.device);
+    return sounding ? -1 : std::max(0.0, sp.quiet + closedelay - now);
+}
 
-void speakeridle(double) {}
+void speakeridle(double now)
+{
+    if (sp.ready < 1)
+        return;
+    if (leftheld()) {
+        openaudio(now);
+        sp.quiet = now;
+    }
+    if (sp.device && speakerdue(now) == 0) {
+        SDL_CloseAudioDevice(sp.device);
+        sp.device = 0;
+    }
+}
 
 void sound(unsigned hz)
 {
-    openaudio();
+    if (!hz) {
+        nosound();
+        return;
+    }
+    openaudio(sdlnow());
     if (!sp.device)
         return;
-    sp.hz = hz;
-    SDL_PauseAudioDevice(sp.device, hz == 0);
+    SDL_LockAudioDevice(sp.device);
+    if (sp.hz != hz || sp.length >= 0) {
+        sp.hz = hz;
+        sp.started = sdlnow();
+        sp.sounded = 0;
+        sp.length = -1;
+        sp.phase = 0;
+    }
+    SDL_UnlockAudioDevice(sp.device);
 }
 
 void nosound(void)
 {
-    sp.hz = 0;
-    if (sp.device)
-        SDL_PauseAudioDevice(sp.device, 1);
+    if (!sp.device)
+        return;
+    double now = sdlnow();
+    SDL_LockAudioDevice(sp.device);
+    if (sp.hz && sp.length < 0)
+        sp.length = std::max(sp.sounded, std::lround((now - sp.started) * sp.rate / 1000));
+    SDL_UnlockAudioDevice(sp.device);
+    sp.quiet = now;
 }
