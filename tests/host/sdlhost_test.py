@@ -16,6 +16,8 @@ import sys
 import tempfile
 import time
 
+from soundserver import recording, soundserver, tones
+
 TIMEOUT = 10  # seconds for any one answer
 
 
@@ -572,6 +574,59 @@ def silence(probe):
     finish(p)
 
 
+def pulse(probe):
+    """With a sound server of its own: no stream of the probe's before a
+    tone, the tone played as a square wave at its pitch, and once the tone
+    has ended and the speaker's close delay passed, no stream left."""
+    server = soundserver()
+    try:
+        rec = recording(server)
+        try:
+            p = openwindow(probe, server.env(xenv()))
+            check(ask(p, "pause 600") == "ok", "the pause did not finish")
+            check(server.streams() == [], f"before any tone the probe has streams {server.streams()}")
+            check(ask(p, "tone 8000 100") == "ok", "the tone did not finish")
+            # Each pause is a host call, in which the speaker closes its device.
+            deadline = time.monotonic() + TIMEOUT
+            while server.streams():
+                check(time.monotonic() < deadline, f"after the tone the probe kept streams {server.streams()}")
+                check(ask(p, "pause 200") == "ok", "the pause did not finish")
+            finish(p)
+        finally:
+            samples, _ = rec.stop()
+    finally:
+        server.stop()
+    heard = tones(samples, server.rate)
+    check(len(heard) == 1, f"the server played {len(heard)} tones, not one")
+    first, past, hz, _ = heard[0]
+    check(abs(hz - 8000) < 40, f"the tone is at {hz:.0f} Hz")
+    wave = [v for v in samples[first:past] if abs(v) > 1000]
+    square = sum(1 for v in wave if abs(abs(v) - 8231) < 100)
+    check(square > 0.95 * len(wave) and min(wave) < 0 < max(wave),
+          f"the tone is not a square wave at 8231: {square} of {len(wave)} samples at its levels")
+
+
+def quiet(probe):
+    """No sound server and no sound card: SDL falls back on the ALSA
+    library, which would write its complaints to stderr. The probe writes
+    nothing there, and its tone is silent."""
+    env = xenv()
+    env.pop("SDL_AUDIODRIVER")
+    with tempfile.TemporaryDirectory() as folder:
+        env["PULSE_SERVER"] = "unix:" + os.path.join(folder, "none")
+        with open(os.path.join(folder, "stderr"), "w+") as errors:
+            proc = subprocess.Popen([probe], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors, env=env,
+                                    bufsize=0)
+            p = {"proc": proc, "unread": b"", "window": None}
+            check(readline(p) == "ready", "the probe did not open its window")
+            check(ask(p, "pause 600") == "ok", "the pause did not finish")
+            check(ask(p, "tone 8000 100") == "ok", "the tone did not finish")
+            finish(p)
+            errors.seek(0)
+            said = errors.read()
+    check(said == "", f"the probe wrote to stderr: {said[:1000]!r}")
+
+
 def fullscreen(probe):
     """Under a window manager, Alt+Enter fills the screen with the picture
     scaled and centred, and the pointer maps onto it; again, and the window
@@ -687,7 +742,7 @@ def focus(probe):
 
 
 CASES = {f.__name__: f for f in [scale2, scale1, buttons, captured, freeing, letgo, geometrychanges, focus, keys, close, signals, picture, screenless,
-                                 nodisplay, tone, silence, fullscreen]}
+                                 nodisplay, tone, silence, pulse, quiet, fullscreen]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
