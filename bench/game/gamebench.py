@@ -1,5 +1,8 @@
 """Figures for the real game under X: time from start to the first title
-frame, CPU while idle on the board, peak resident memory.
+frame; CPU in the title's pause and at rest on the board, before and after
+a beep, without a sound server and with one of its own (the server's CPU
+counted with the game's); the beeps as the server played them, from its
+null sink's monitor; peak resident memory.
 Usage: gamebench.py TOLVENIX"""
 
 import ctypes
@@ -13,11 +16,11 @@ import time
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, ".."))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "e2e"))
-from procstat import cpuseconds, status  # noqa: E402
+from procstat import status  # noqa: E402
+from soundbench import TITLE_FROM, TITLE_TO, cpu, report, restandbeeps, servers, silentenv  # noqa: E402
 from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # noqa: E402
 
 DARKGRAY, BLACK = 0x555555, 0x000000
-IDLE_SECONDS = 10.0
 
 
 class rootpixels:
@@ -68,41 +71,62 @@ def titletime(game):
 STARTS = 7
 
 
-def main(game):
-    # Several starts, each ended once its title shows, since one start alone
-    # may find the libraries still on disk or the machine busy; the last
-    # goes on to the board.
-    starts = []
-    for n in range(STARTS):
-        p, firstframe = titletime(game)
-        if firstframe is None:
-            p.kill()
-            raise AssertionError("no title frame within five seconds")
-        starts.append(firstframe * 1000)
-        if n < STARTS - 1:
-            p.kill()
-            p.wait()
+def session(game, server):
+    """One game from start to end, with or without a sound server: the
+    title's CPU, the figures at rest on the board and of the beeps, the peak
+    memory."""
+    env = server.env(xenv()) if server else silentenv(xenv())
+    started = time.monotonic()
+    p = subprocess.Popen([game], cwd=tempfile.mkdtemp(), env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         text=True)
     try:
         pic = picture(findwindow(p))
-
+        time.sleep(max(0.0, started + TITLE_FROM - time.monotonic()))
+        title = cpu(p, server, TITLE_TO - TITLE_FROM)
         waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 10.0, "the board")
-        xdotool("mousemove", *pic.screenpoint(400, 240))
         time.sleep(1.0)
-        t0, c0 = time.monotonic(), cpuseconds(p.pid)
-        time.sleep(IDLE_SECONDS)
-        t1, c1 = time.monotonic(), cpuseconds(p.pid)
-        idle = 100.0 * (c1 - c0) / (t1 - t0)
+        # The pointer starts at the centre, on the operand side: each click
+        # there beeps.
+        rest = restandbeeps(p, server, xenv()["DISPLAY"])
         peak = status(p.pid, "VmHWM")
-
         xdotool("key", "a")
         p.wait(timeout=5)
     finally:
         if p.poll() is None:
             p.kill()
+    return (title, *rest), peak
+
+
+def main(game):
+    # Several starts, each ended once its title shows, since one start alone
+    # may find the libraries still on disk or the machine busy.
+    starts = []
+    for n in range(STARTS):
+        p, firstframe = titletime(game)
+        p.kill()
+        p.wait()
+        if firstframe is None:
+            raise AssertionError("no title frame within five seconds")
+        starts.append(firstframe * 1000)
     print(f"start to first title frame: median {statistics.median(starts):.0f} ms, fastest {min(starts):.0f} ms, "
           f"slowest {max(starts):.0f} ms over {STARTS} starts (goal at most 100 ms)")
-    print(f"CPU idle on the board over {IDLE_SECONDS:.0f} s: {idle:.2f}% of one core (goal at most 1%)")
-    print(f"peak resident memory: {peak / 1024:.1f} MB (goal at most 40 MB)")
+    for name, start in servers():
+        if start is None:
+            print(name)
+            continue
+        try:
+            server = start()
+        except RuntimeError as e:
+            print(f"{name}: could not be started: {e}")
+            continue
+        try:
+            figures, peak = session(game, server)
+        finally:
+            if server:
+                server.stop()
+        report(name, *figures, "on the board")
+        if not server:
+            print(f"  peak resident memory: {peak / 1024:.1f} MB (goal at most 40 MB)")
 
 
 if __name__ == "__main__":

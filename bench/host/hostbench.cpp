@@ -4,8 +4,11 @@
 // prints when presenting the frame began and ended (CLOCK_MONOTONIC,
 // nanoseconds) and the pointer position the change answered. A key ends it.
 //
+// A left click beeps at its release, as the game's on its operand side.
+//
 // Given "delay", it times pauses instead: for each asked length, how long
-// delay took, in nanoseconds.
+// delay took, in nanoseconds. Given "pause", it pauses as long as the
+// game's title does, and ends.
 
 #include <time.h>
 
@@ -75,6 +78,11 @@ int main(int argc, char **argv)
         vidclose();
         return 0;
     }
+    if (argc > 1 && !strcmp(argv[1], "pause")) {
+        delay(5000);
+        vidclose();
+        return 0;
+    }
     sdlwatchframes(presented);
     if (mousereset() != 0) {
         fprintf(stderr, "no mouse\n");
@@ -87,6 +95,13 @@ int main(int argc, char **argv)
         if (kbhit())
             break;
         readmouse(&sample);
+        if (sample.left) {
+            while (leftbutton())
+                ;
+            sound(8000);
+            delay(100);
+            nosound();
+        }
         if (sample.x != drawnx || sample.y != drawny) {
             drawnx = sample.x;
             drawny = sample.y;

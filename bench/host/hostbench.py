@@ -14,6 +14,11 @@ of its own (Xvfb), or under TOLVENIX_TEST_DISPLAY when that is set.
    moves every 4 ms has frames wait for the refresh (REFRESH_HZ, 60 unless
    given), and the figure beyond that wait is what the host adds.
 3. Pauses: how far past the asked time delay returns.
+4. Sound: without a sound server and with each of its own (PulseAudio with
+   a null sink, at two rates, and PipeWire where installed), the CPU of a
+   pause as long as the title's, and in the loop at rest, before a beep and
+   from 5 s after one, the server's counted with the program's; the beeps
+   of left clicks as the server played them.
 """
 
 import ctypes
@@ -28,6 +33,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from procstat import cpuseconds, status  # noqa: E402
+from soundbench import TITLE_FROM, TITLE_TO, cpu, report, restandbeeps, servers, silentenv  # noqa: E402
 
 IDLE_SECONDS = 10
 
@@ -187,6 +193,55 @@ def pauses(program, env):
         figures(f"delay({ms})", values)
 
 
+def pausecpu(program, env, server):
+    """CPU within a pause as long as the title's."""
+    started = time.monotonic()
+    proc = subprocess.Popen([program, "pause"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    try:
+        time.sleep(TITLE_FROM)
+        used = cpu(proc, server, TITLE_TO - TITLE_FROM)
+        proc.wait(timeout=10 - (time.monotonic() - started))
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    return used
+
+
+def loopcpu(program, env, server, display):
+    """The figures at rest in the loop and of the beeps of clicks."""
+    proc = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            env=env, text=True)
+    try:
+        readline = reader(proc)
+        if readline(10) != "ready":
+            fail("the program did not start")
+        time.sleep(1)
+        return restandbeeps(proc, server, display)
+    finally:
+        proc.kill()
+        proc.wait()
+
+
+def sound(program, display):
+    base = {**os.environ, "DISPLAY": display, "SDL_RENDER_VSYNC": "0"}
+    for name, start in servers():
+        if start is None:
+            print(name)
+            continue
+        try:
+            server = start()
+        except RuntimeError as e:
+            print(f"{name}: could not be started: {e}")
+            continue
+        try:
+            env = server.env(base) if server else silentenv(base)
+            report(name, pausecpu(program, env, server), *loopcpu(program, env, server, display), "in the loop")
+        finally:
+            if server:
+                server.stop()
+
+
 def main():
     if len(sys.argv) not in (2, 3):
         fail(__doc__)
@@ -198,7 +253,7 @@ def main():
         server, display = startxvfb()
     # Xvfb has no refresh to wait for, though SDL's renderer there takes vsync
     # all the same: the host then paces frames by its clock alone.
-    env = {**os.environ, "DISPLAY": display, "SDL_RENDER_VSYNC": "0"}
+    env = silentenv({**os.environ, "DISPLAY": display, "SDL_RENDER_VSYNC": "0"})
     proc = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             env=env, text=True)
     try:
@@ -219,6 +274,9 @@ def main():
             print(f"window {w}x{h}:")
             spaced(readline, display, move)
             stream(readline, display, move, period)
+        proc.kill()
+        proc.wait()
+        sound(program, display)
     finally:
         proc.kill()
         proc.wait()

@@ -1,0 +1,139 @@
+"""What the benchmarks share for sound: the servers to measure under, CPU
+of a program with its server's, clicks timed at their release, and the
+figures of the beeps a server played."""
+
+import ctypes
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "host"))
+from procstat import cpuseconds  # noqa: E402
+from soundserver import recording, soundserver, tones  # noqa: E402
+
+
+TITLE_FROM, TITLE_TO = 1.0, 4.5  # seconds after the start: within the title's 5 s pause
+REST_SECONDS = 5.0
+BEEPS = 5
+BEEP_SPACING = 3.0  # seconds between clicks, more than the speaker's close delay
+AFTER_BEEP = 5.0
+
+
+def silentenv(env):
+    """An environment that reaches no sound server: SDL then falls back on
+    ALSA, which on a machine without a sound card has no device."""
+    return {**env, "PULSE_SERVER": "unix:" + os.path.join(tempfile.mkdtemp(), "none")}
+
+
+class clicker:
+    """The left button through xdotool's library, each release timed just
+    before it is sent; the pointer stays where it is."""
+
+    def __init__(self, display):
+        self.xdo = ctypes.CDLL("libxdo.so.3")
+        self.xdo.xdo_new.restype = ctypes.c_void_p
+        self.xdo.xdo_new.argtypes = [ctypes.c_char_p]
+        self.xdo.xdo_mouse_down.argtypes = self.xdo.xdo_mouse_up.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                                                            ctypes.c_int]
+        self.handle = self.xdo.xdo_new(display.encode())
+
+    def click(self):
+        self.xdo.xdo_mouse_down(self.handle, 0, 1)
+        time.sleep(0.1)
+        released = time.monotonic()
+        self.xdo.xdo_mouse_up(self.handle, 0, 1)
+        return released
+
+
+def cpu(program, server, seconds):
+    """The program's CPU over the next seconds and, with a server, the
+    server's, as text: % of one core."""
+    pids = [program.pid] + (server.pids() if server else [])
+    t0, c = time.monotonic(), [cpuseconds(pid) for pid in pids]
+    time.sleep(seconds)
+    t1 = time.monotonic()
+    used = [100.0 * (cpuseconds(pid) - c0) / (t1 - t0) for pid, c0 in zip(pids, c)]
+    if not server:
+        return f"{used[0]:.2f}%"
+    return f"{sum(used):.2f}% (program {used[0]:.2f}%, server {sum(used[1:]):.2f}%)"
+
+
+def beeps(server, clicks, count=5, spacing=3.0):
+    """Onset after the release, length, pitch and dropouts of each beep, as
+    the server played them."""
+    rec = recording(server)
+    try:
+        time.sleep(0.5)
+        releases = []
+        for _ in range(count):
+            releases.append(clicks.click())
+            time.sleep(spacing)
+    finally:
+        samples, zero = rec.stop()
+    return beepfigures(tones(samples, server.rate), server.rate, zero, releases)
+
+
+def beepfigures(found, rate, zero, releases):
+    """The figures of the tones heard, each matched to the first release
+    before it; zero is the monotonic time of the recording's sample 0."""
+    onsets, lengths, pitches, dropouts = [], [], [], []
+    for released in releases:
+        heard = [t for t in found if zero + t[1] / rate > released]
+        if heard:
+            first, past, hz, dropout = heard[0]
+            onsets.append((zero + first / rate - released) * 1000)
+            lengths.append((past - first) / rate * 1000)
+            pitches.append(hz)
+            dropouts.append(dropout)
+    if not onsets:
+        return "no beep heard"
+    gaps = [d for d in dropouts if d > 0]
+    return (f"{len(onsets)} of {len(releases)} beeps heard; onset after the release {minmax(onsets, 'ms')} "
+            f"(goal within 20 ms); length {minmax(lengths, 'ms')} (goal 95 to 105 ms); pitch {minmax(pitches, 'Hz')} "
+            f"(goal 8000 Hz); dropouts inside {len(gaps)} of them" + (f", {sum(gaps):.1f} ms in all" if gaps else ""))
+
+
+def minmax(values, unit):
+    return (f"median {statistics.median(values):.1f} {unit}, from {min(values):.1f} to {max(values):.1f}"
+            if len(values) > 1 else f"{values[0]:.1f} {unit}")
+
+
+def servers():
+    """The sound servers to measure under, each started when its turn comes."""
+    yield "no sound server", lambda: None
+    yield "PulseAudio, null sink at 48000 Hz", lambda: soundserver("pulseaudio", 48000)
+    yield "PulseAudio, null sink at 44100 Hz", lambda: soundserver("pulseaudio", 44100)
+    if shutil.which("pipewire") and shutil.which("pipewire-pulse") and shutil.which("wireplumber"):
+        yield "PipeWire with its PulseAudio layer, 48000 Hz", lambda: soundserver("pipewire", 48000)
+    else:
+        yield "PipeWire: not installed", None
+
+
+def restandbeeps(program, server, display):
+    """CPU at rest before any beep; with a server, the beeps of clicks
+    where the program beeps, else one click; CPU at rest from AFTER_BEEP s
+    after the last. Returns the three texts (no beeps: None)."""
+    before = cpu(program, server, REST_SECONDS)
+    clicks = clicker(display)
+    if server:
+        heard = beeps(server, clicks, BEEPS, BEEP_SPACING)
+    else:
+        clicks.click()
+        heard = None
+    time.sleep(max(0.0, AFTER_BEEP - (BEEP_SPACING if server else 0.0)))
+    return before, cpu(program, server, REST_SECONDS), heard
+
+
+def report(name, pause, before, after, heard, where):
+    """Prints one server's figures; where is what rest means: "on the board"."""
+    print(f"{name}:")
+    print(f"  CPU in the title's pause ({TITLE_FROM:.1f} to {TITLE_TO:.1f} s): {pause} of one core "
+          "(goal at most 1%)")
+    print(f"  CPU at rest {where} over {REST_SECONDS:.0f} s, before any beep: {before} (goal at most 0.5%)")
+    print(f"  CPU at rest {where} over {REST_SECONDS:.0f} s, from {AFTER_BEEP:.0f} s after a beep: {after} "
+          "(goal at most 0.5%)")
+    if heard:
+        print(f"  {heard}")
