@@ -1,5 +1,6 @@
-"""Faults around the real game binary in a real X server: the fonts missing
-or broken, no audio device, the window closed, a signal while a button is
+"""Faults around the real game binary in a real X server: the fonts missing,
+broken, special files, too large or unreadable, or as large as the format
+allows, no audio device, the window closed, a signal while a button is
 held, a storm of resizes, a window shrunk to a pixel, the pointer leaving the
 window, an X server too busy to take a connection at once. The game plays
 on through each, and ends as a key ends it: exit status 0 and the farewell
@@ -15,13 +16,16 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [os.path.join(here, "..", "e2e"), os.path.join(here, "..", "host")]
+sys.path[:0] = [os.path.join(here, "..", "e2e"), os.path.join(here, "..", "host"),
+                os.path.join(here, "..", "..", "bench")]
 from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # noqa: E402
 from game_test import click, free, push  # noqa: E402
 from sdlhost_test import closewindow, desktop  # noqa: E402
+from procstat import cpuseconds, status  # noqa: E402
 
 FAREWELL = "Thanks for playing Tolvenix!\n"
 BLACK, YELLOW = 0x000000, 0xFFFF55
@@ -114,6 +118,102 @@ def badfont(game, fontdir):
     assert label > 40, "the label is not in the stroked sans serif"
     assert 0 < first < 25, "the operand is not in the 8x8 font"
     playson(p, pic, "broken triplex")
+
+
+def boardof(game, cwd, what):
+    """The game started in cwd, as a player without root's power over file
+    permissions: the board within the title's time and a second of its
+    window, its labels' and first operand's pixels, what it said on stderr.
+    A key then ends it."""
+    wrap = ["setpriv", "--inh-caps=-dac_override,-dac_read_search",
+            "--bounding-set=-dac_override,-dac_read_search", "--"] if os.geteuid() == 0 else []
+    p = start(game, cwd=cwd, wrap=wrap)
+    pic = picture(findwindow(p))
+    since = time.monotonic()
+    waitfor(lambda: screenshot().game(pic, 600, 20) == BLACK and yellow(screenshot(), pic, CELL1) > 0,
+            TITLE + 1.0, f"the board ({what})")
+    up, cpu = time.monotonic() - since, cpuseconds(p.pid)
+    time.sleep(0.3)
+    shot = screenshot()
+    shown = shot.region(pic, *CELL1), shot.region(pic, *FIRSTBOX)
+    peak = status(p.pid, "VmHWM")
+    print(f"{what}: board {up:.2f} s after the window, {cpu:.2f} s of CPU by then, peak resident memory "
+          f"{peak // 1024} MB")
+    assert peak < 64 * 1024, f"{what}: {peak} kB resident"
+    xdotool("key", "a")
+    out, err = p.communicate(timeout=5)
+    assert p.returncode == 0 and out == FAREWELL, f"{what}: exit status {p.returncode}, {out!r}, {err[-2000:]}"
+    return shown, err, cpu
+
+
+def fedfifo(path, real):
+    """A FIFO kept full while the test runs: whoever reads it never comes to
+    its end."""
+    os.mkfifo(path)
+
+    def feed():
+        fd = os.open(path, os.O_RDWR | os.O_NONBLOCK)  # a writer needs no reader to open
+        while True:
+            try:
+                os.write(fd, bytes(65536))
+            except BlockingIOError:
+                time.sleep(0.001)
+    threading.Thread(target=feed, daemon=True).start()
+
+
+def huge(path, real):
+    with open(path, "wb") as f:
+        f.truncate(200 << 20)
+
+
+def writeto(path, data, mode=0o644):
+    with open(path, "wb") as f:
+        f.write(data)
+    os.chmod(path, mode)
+
+
+# What stands in the current folder under a font's name, and what the game
+# says of it: passed over, or (None) read as the font it is.
+HOSTILEFONTS = {
+    "fontdevzero": (lambda path, real: os.symlink("/dev/zero", path), "not a regular file"),
+    "fontfifo": (lambda path, real: os.mkfifo(path), "not a regular file"),
+    "fontfedfifo": (fedfifo, "not a regular file"),
+    "fontdirectory": (lambda path, real: os.mkdir(path), "not a regular file"),
+    "fonthuge": (huge, "larger than a font can be (1 MiB)"),
+    "fontlocked": (lambda path, real: writeto(path, real, 0), "Permission denied"),
+    "fontcronly": (lambda path, real: writeto(path, real.replace(b"\n", b"\r")), None),
+}
+
+
+def hostilefont(game, fontdir, case):
+    """Under either font's name in the current folder, which is read first:
+    the board comes as soon as ever, drawn in the system's fonts, and the
+    player is told once of a file passed over."""
+    make, told = HOSTILEFONTS[case]
+    reference, _, _ = boardof(game, tempfile.mkdtemp(), "the system's fonts")
+    for name in ("rowmant.jhf", "futural.jhf"):
+        cwd = tempfile.mkdtemp()
+        with open(os.path.join(fontdir, name), "rb") as f:
+            make(os.path.join(cwd, name), f.read())
+        shown, err, _ = boardof(game, cwd, f"{case} as {name}")
+        assert shown == reference, f"{case} as {name}: the board is not in the system's fonts"
+        passed = [line for line in err.splitlines() if "passed over" in line]
+        assert passed == ([f"tolvenix: {name} passed over: {told}"] if told else []), passed
+
+
+def fontlarge(game, fontdir):
+    """A well-formed font as large as the format allows, 224 glyphs of 999
+    vertices, as the triplex or the sans serif: the board comes within the
+    title's time and a second, and the CPU it took to be drawn is printed."""
+    rng = random.Random(7)
+    font = b"".join(b"%5d999FZ" % (i + 1) + bytes(rng.randint(33, 126) for _ in range(2 * 998)) + b"\n"
+                    for i in range(224))
+    _, _, plain = boardof(game, tempfile.mkdtemp(), "the system's fonts")
+    for name in ("rowmant.jhf", "futural.jhf"):
+        cwd = tempfile.mkdtemp()
+        writeto(os.path.join(cwd, name), font)
+        _, _, cpu = boardof(game, cwd, f"large font as {name}")
+        print(f"large font as {name}: {cpu - plain:+.2f} s of CPU to the board against the system's fonts")
 
 
 def noaudio(game, fontdir):
@@ -380,8 +480,9 @@ def quiet(game, fontdir):
     assert all(line.startswith("tolvenix: ") for line in err.splitlines()), repr(err)
 
 
-CASES = {f.__name__: f for f in [nofonts, badfont, noaudio, closetitle, closeplay, sigterm, resizes, tinywindow,
-                                 leave, busyx, stoppedx, silentx, flood, smallscreen, quiet]}
+CASES = {f.__name__: f for f in [nofonts, badfont, fontlarge, noaudio, closetitle, closeplay, sigterm, resizes,
+                                 tinywindow, leave, busyx, stoppedx, silentx, flood, smallscreen, quiet]}
+CASES |= {case: lambda game, fontdir, case=case: hostilefont(game, fontdir, case) for case in HOSTILEFONTS}
 
 if __name__ == "__main__":
     if len(sys.argv) != 4 or sys.argv[3] not in CASES:
