@@ -1,7 +1,7 @@
 // The machine in a browser tab: the picture on the page's canvas, the mouse
-// driver fed by the page's mouse events, keys, the speaker on Web Audio and
-// the clock. The game's waits sleep through Asyncify; the page's events and
-// animation frames arrive meanwhile and wake them.
+// driver fed by the page's mouse and touch events, keys, the speaker on Web
+// Audio and the clock. The game's waits sleep through Asyncify; the page's
+// events and animation frames arrive meanwhile and wake them.
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -19,10 +19,10 @@ int webopen(const char *selector, int width, int height); // 0, or -1: no canvas
 void webclose(void);
 void webshow(const uint32_t *rows, int top, int count, int width);
 int webframe(void);
-void webbox(double *box);
 void webwait(double ms, int frame);
 void webwake(void);
 void webunlock(void);
+int webcaptured(void); // 1 while the page holds the mouse
 void webtone(unsigned hz);
 }
 
@@ -38,8 +38,9 @@ struct screen {
 };
 screen s;
 
-// The page's pointer in game pixels, while the game follows it: over the
-// canvas, or dragging from it.
+// Where the page's pointer last was over the canvas, in game pixels, while
+// the game's pointer stands under it: the mouse free and the pointer not gone
+// elsewhere since.
 struct follower {
     int following = 0;
     double x = 0, y = 0;
@@ -82,68 +83,57 @@ void taken(void)
     webwake();
 }
 
-// Client coordinates to game pixels, as fractions, whatever the canvas's
-// size on the page.
-void togame(const EmscriptenMouseEvent *e, double *x, double *y)
-{
-    double box[4];
-    webbox(box);
-    *x = (e->clientX - box[0]) * int(VIDWIDTH) / box[2];
-    *y = (e->clientY - box[1]) * int(VIDHEIGHT) / box[3];
-}
+} // namespace
 
-// Motion counts while the pointer is over the canvas or drags from it.
-// Coming back from elsewhere on the page the pointer is placed, counting
-// nothing: the way round outside was not the game's. 1: the game follows.
-int follow(const EmscriptenMouseEvent *e)
+// What the page's side feeds the driver, in game pixels and mickeys. Each is
+// an event taken.
+extern "C" {
+
+// The mouse free: its motion counted, one CSS pixel a mickey, and the game's
+// pointer put where the page's is.
+EMSCRIPTEN_KEEPALIVE void webfree(double dx, double dy, double x, double y)
 {
-    double x, y;
-    togame(e, &x, &y);
-    int over = x >= 0 && x < int(VIDWIDTH) && y >= 0 && y < int(VIDHEIGHT);
-    if (!over && !(e->buttons & 3)) {
-        f.following = 0;
-        return 0;
-    }
-    if (f.following)
-        drvcount(x - f.x, 2 * (y - f.y));
+    drvcount(dx, dy);
     drvplace(x, y);
-    f.following = 1;
-    f.x = x;
-    f.y = y;
-    return 1;
-}
-
-EM_BOOL onmove(int, const EmscriptenMouseEvent *e, void *)
-{
-    if (follow(e))
-        taken();
-    return 0;
-}
-
-// Left and right only; a press counts on the canvas, a release anywhere. A
-// press does nothing else there: no selection, no focus moving.
-EM_BOOL onbutton(int type, const EmscriptenMouseEvent *e, void *)
-{
-    if (e->button != 0 && e->button != 2)
-        return 0;
-    int down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-    if (down)
-        webunlock();
-    follow(e);
-    drvbutton(e->button == 0 ? 0 : 1, down);
+    f = {1, x, y};
     taken();
-    return down;
+}
+
+// The page's pointer gone from the canvas, or the mouse captured: the game's
+// pointer no longer stands under it.
+EMSCRIPTEN_KEEPALIVE void webaway(void) { f.following = 0; }
+
+// The mouse captured: its own motion, counted, the game's pointer following.
+EMSCRIPTEN_KEEPALIVE void webmickeys(double dx, double dy)
+{
+    drvmickeys(dx, dy);
+    taken();
+}
+
+EMSCRIPTEN_KEEPALIVE void webbutton(int button, int down)
+{
+    drvbutton(button, down);
+    taken();
 }
 
 // A release the page never sees, as when the tab loses focus mid-press,
 // must not leave a wait for it hanging.
-EM_BOOL onblur(int, const EmscriptenFocusEvent *, void *)
+EMSCRIPTEN_KEEPALIVE void webletgo(void)
 {
     drvletgo();
     f.following = 0;
     taken();
-    return 0;
 }
+
+// A key from the page's own controls.
+EMSCRIPTEN_KEEPALIVE void webkey(int key)
+{
+    keyput(key);
+    taken();
+}
+}
+
+namespace {
 
 // Lone modifiers put nothing in the buffer, as on the PC. A key is its ASCII
 // code where it has one, else 256 and the browser's key code.
@@ -158,6 +148,10 @@ int keycode(const EmscriptenKeyboardEvent *e)
     for (const char *m : modifiers)
         if (!strcmp(e->key, m))
             return 0;
+    // With a modifier held, and F11, a key is the browser's: zoom, fullscreen,
+    // tabs.
+    if (e->ctrlKey || e->altKey || e->metaKey || !strcmp(e->key, "F11"))
+        return 0;
     for (const named &n : names)
         if (!strcmp(e->key, n.key))
             return n.code;
@@ -167,12 +161,15 @@ int keycode(const EmscriptenKeyboardEvent *e)
     return 256 + int(e->keyCode);
 }
 
-// Keys keep their browser meaning too: the game ends on any key, and the
-// page's own keys (reload, find, zoom) go on working.
+// Keys keep their browser meaning too: the game ends on any other key, and
+// the browser's own keys go on working. Esc with the mouse captured is the
+// browser's too: it frees the mouse.
 EM_BOOL onkey(int, const EmscriptenKeyboardEvent *e, void *)
 {
     webunlock();
     int key = keycode(e);
+    if (key == 27 && webcaptured())
+        return 0;
     if (key) {
         keyput(key);
         taken();
@@ -187,14 +184,6 @@ void start(void)
         return;
     started = 1;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, onkey);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, onblur);
-}
-
-void listenmouse(int on)
-{
-    emscripten_set_mousedown_callback(canvasid, nullptr, 0, on ? onbutton : nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, on ? onbutton : nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, on ? onmove : nullptr);
 }
 
 void hostcall(int call)
@@ -215,7 +204,6 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     start();
     if (webopen(canvasid, VIDWIDTH, VIDHEIGHT) != 0)
         return -1;
-    listenmouse(1);
     s.open = 1;
     s.vram = vram;
     s.palette = palette;
@@ -230,7 +218,6 @@ void vidclose(void)
 {
     if (!s.open)
         return;
-    listenmouse(0);
     webclose();
     s.open = 0;
     s.vram = nullptr;

@@ -1,7 +1,17 @@
-// The page's side of the browser host: the canvas, the sleeps that the
-// game's waits become, and the speaker on Web Audio.
+// The page's side of the browser host: the canvas, the mouse and the touch
+// screen, the sleeps that the game's waits become, and the speaker on Web
+// Audio.
+//
+// The mouse is free or captured. Free, the page's pointer is the game's while
+// it is over the canvas (or drags from it), its motion counted one CSS pixel
+// a mickey and nothing counted for a way round outside. The first click on
+// the canvas captures it (Pointer Lock, which a page may ask for only in
+// answer to a click): the mouse's own motion is counted then and moves the
+// game's pointer, which stops at the picture's edges. Esc frees it, as
+// browsers do. The page hears of each change through Module.onmouse.
 
 mergeInto(LibraryManager.library, {
+  $web__deps: ['webunlock'],
   $web: {
     canvas: null,
     context: null,
@@ -29,6 +39,157 @@ mergeInto(LibraryManager.library, {
     nomenu: function (e) {
       e.preventDefault();
     },
+
+    width: 0,
+    height: 0,
+    last: null,       // the page's pointer, client CSS pixels, while the game's is under it
+    captured: false,
+    touch: null,      // the gesture of the fingers on the picture
+    slop: 8,          // CSS pixels a finger may stray in a tap
+
+    announce: function (state) {
+      if (Module['onmouse']) Module['onmouse'](state);
+    },
+
+    // Client CSS pixels to game pixels, as fractions.
+    togame: function (x, y) {
+      var r = web.canvas.getBoundingClientRect();
+      return [(x - r.left) * web.width / r.width, (y - r.top) * web.height / r.height];
+    },
+
+    over: function (x, y) {
+      var r = web.canvas.getBoundingClientRect();
+      return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    },
+
+    // The free mouse at client (x, y); held: a button is down, the drag goes
+    // on beyond the canvas.
+    follow: function (x, y, held) {
+      if (!web.over(x, y) && !held) {
+        if (web.last) _webaway();
+        web.last = null;
+        return;
+      }
+      var g = web.togame(x, y), last = web.last || [x, y];
+      web.last = [x, y];
+      _webfree(x - last[0], y - last[1], g[0], g[1]);
+    },
+
+    onmove: function (e) {
+      if (web.captured) _webmickeys(e.movementX, e.movementY);
+      else web.follow(e.clientX, e.clientY, e.buttons & 3);
+    },
+
+    // Left and right only; a press counts on the canvas, a release anywhere.
+    // A press does nothing else there: no selection, no focus moving.
+    onpress: function (e) {
+      if (e.button !== 0 && e.button !== 2) return;
+      e.preventDefault();
+      _webunlock();
+      if (!web.captured) web.follow(e.clientX, e.clientY, true);
+      _webbutton(e.button / 2, 1);
+      if (!web.captured) web.capture();
+    },
+
+    onrelease: function (e) {
+      if (e.button !== 0 && e.button !== 2) return;
+      if (!web.captured) web.follow(e.clientX, e.clientY, true);
+      _webbutton(e.button / 2, 0);
+    },
+
+    // Raw motion where the browser gives it, else the pointer's own.
+    capture: function () {
+      var canvas = web.canvas;
+      var plain = function () {
+        if (web.canvas !== canvas || document.pointerLockElement === canvas) return;
+        var asked = canvas.requestPointerLock();
+        if (asked && asked.catch) asked.catch(function () {});
+      };
+      var asked;
+      try {
+        asked = canvas.requestPointerLock({ unadjustedMovement: true });
+      } catch (e) {
+        plain();
+        return;
+      }
+      if (asked && asked.catch) asked.catch(plain);
+    },
+
+    onlock: function () {
+      var captured = !!web.canvas && document.pointerLockElement === web.canvas;
+      if (captured === web.captured) return;
+      web.captured = captured;
+      web.last = null;
+      _webaway();
+      web.announce(captured ? 'captured' : 'free');
+    },
+
+    onblur: function () {
+      web.last = null;
+      web.touch = null;
+      _webletgo();
+    },
+
+    // Fingers on the picture. One that drags is the free mouse, the game's
+    // pointer under it; one that lifts where it landed is a left click
+    // there, and two so a right click where the first landed. The page
+    // neither scrolls nor zooms meanwhile.
+    ontouch: function (e) {
+      e.preventDefault();
+      var t = web.touch, f;
+      if (e.type === 'touchstart') {
+        _webunlock();
+        if (!t) {
+          f = e.changedTouches[0];
+          t = web.touch = { id: f.identifier, from: [f.clientX, f.clientY], at: [f.clientX, f.clientY], fingers: 1, drag: false };
+          var g = web.togame(f.clientX, f.clientY);
+          _webfree(0, 0, g[0], g[1]);
+        }
+        t.fingers = Math.max(t.fingers, e.touches.length);
+        return;
+      }
+      if (!t) return;
+      for (var i = 0; i < e.changedTouches.length; i++)
+        if (e.changedTouches[i].identifier === t.id) f = e.changedTouches[i];
+      if (f && e.type === 'touchmove' && t.fingers === 1) {
+        // Motion within the slop waits, so that a tap moves nothing; past it,
+        // all of it counts.
+        t.drag = t.drag || Math.hypot(f.clientX - t.from[0], f.clientY - t.from[1]) > web.slop;
+        if (t.drag) {
+          var to = web.togame(f.clientX, f.clientY);
+          _webfree(f.clientX - t.at[0], f.clientY - t.at[1], to[0], to[1]);
+          t.at = [f.clientX, f.clientY];
+        }
+      }
+      if (e.touches.length) return;
+      web.touch = null;
+      if (e.type === 'touchend' && !t.drag) {
+        var at = web.togame(t.from[0], t.from[1]);
+        web.click(t.fingers > 1 ? 1 : 0, at);
+      }
+    },
+
+    // A click a finger made: held long enough for the game to see it.
+    click: function (button, at) {
+      _webfree(0, 0, at[0], at[1]);
+      _webbutton(button, 1);
+      setTimeout(function () {
+        _webbutton(button, 0);
+      }, 50);
+    },
+
+    listen: function (on) {
+      var add = on ? 'addEventListener' : 'removeEventListener', canvas = web.canvas;
+      canvas[add]('contextmenu', web.nomenu);
+      canvas[add]('mousedown', web.onpress);
+      window[add]('mouseup', web.onrelease);
+      window[add]('mousemove', web.onmove);
+      window[add]('blur', web.onblur);
+      document[add]('pointerlockchange', web.onlock);
+      ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
+        canvas[add](type, web.ontouch, { passive: false });
+      });
+    },
   },
 
   webopen__deps: ['$web'],
@@ -39,9 +200,12 @@ mergeInto(LibraryManager.library, {
     canvas.width = width;
     canvas.height = height;
     canvas.style.cursor = 'none';
-    canvas.addEventListener('contextmenu', web.nomenu);
     web.canvas = canvas;
     web.context = context;
+    web.width = width;
+    web.height = height;
+    web.listen(true);
+    web.announce('free');
     return 0;
   },
 
@@ -52,8 +216,12 @@ mergeInto(LibraryManager.library, {
     web.context.fillStyle = '#000';
     web.context.fillRect(0, 0, canvas.width, canvas.height);
     canvas.style.cursor = '';
-    canvas.removeEventListener('contextmenu', web.nomenu);
+    web.listen(false);
+    if (document.pointerLockElement === canvas) document.exitPointerLock();
     web.canvas = web.context = null;
+    web.captured = false;
+    web.last = web.touch = null;
+    web.announce('none');
   },
 
   // count rows of width words from row top on, each word the bytes R, G, B, A.
@@ -69,16 +237,6 @@ mergeInto(LibraryManager.library, {
     var ticked = web.ticked;
     web.ticked = false;
     return ticked;
-  },
-
-  // The canvas on the page, in CSS pixels: left, top, width, height.
-  webbox__deps: ['$web'],
-  webbox: function (box) {
-    var r = web.canvas.getBoundingClientRect();
-    HEAPF64[box >> 3] = r.left;
-    HEAPF64[(box >> 3) + 1] = r.top;
-    HEAPF64[(box >> 3) + 2] = r.width;
-    HEAPF64[(box >> 3) + 3] = r.height;
   },
 
   // Sleeps until webwake, ms milliseconds (ms < 0: no limit) or, when frame
@@ -101,6 +259,11 @@ mergeInto(LibraryManager.library, {
   webwake__deps: ['$web'],
   webwake: function () {
     if (web.wake) queueMicrotask(web.resume);
+  },
+
+  webcaptured__deps: ['$web'],
+  webcaptured: function () {
+    return web.captured;
   },
 
   // A browser lets a page sound only after the player did something on it:

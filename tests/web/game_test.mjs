@@ -1,11 +1,14 @@
-// The browser version played in headless Chromium, one behaviour a case:
-//   node game_test.mjs <folder of the built page> <case>
+// The browser version played in Chromium, headless unless a case needs a
+// real window, one behaviour a case:
+//   node game_test.mjs <folder of the built page> <glyphs program> <case>
 
 import assert from 'node:assert/strict';
 import {
   EGA, BLACK, BLUE, GREEN, DARKGRAY, YELLOW, WHITE, WIDTH, HEIGHT,
-  board, box, client, count, isboard, log, open, picture, pixel, run, shape, until,
+  board, box, client, count, glyphs, isboard, log, onscreen, open, picture, pixel, readnumber, run, shape, until, xdo,
 } from './harness.mjs';
+
+const known = glyphs(process.argv[3]);
 
 // The board's parts, in game pixels of the 640x480 screen.
 const firstbox = [321, 59, 639, 178];   // the first operand, right-justified
@@ -15,6 +18,20 @@ const column = [60, 100], middle = [240, 400], righthalf = [500, 400];
 
 const small = { width: 900, height: 700 };   // 1x
 const large = { width: 1400, height: 1100 }; // 2x
+
+// The operands as the board shows them; null for an empty box.
+function operands(pic) {
+  return [readnumber(known, pic, YELLOW, ...firstbox), readnumber(known, pic, YELLOW, ...secondbox)];
+}
+
+async function untilfirst(page, value, what = '') {
+  try {
+    return await until(page, (p) => operands(p)[0] === value, `the first operand ${value} ${what}`);
+  } catch (e) {
+    e.message += `; it shows ${operands(await picture(page))[0]}`;
+    throw e;
+  }
+}
 
 function yellowlabels(pic) {
   return labels.flatMap((l, i) => (count(pic, YELLOW, ...l) > 0 ? [i] : []));
@@ -26,16 +43,31 @@ function outgrows(a, b) {
   return a !== b && b.split(' ').every((p) => have.has(p));
 }
 
+function captured(page) {
+  return page.evaluate(() => document.pointerLockElement === document.getElementById('screen'));
+}
+
+// The mouse free again, as Esc would make it.
+async function release(page) {
+  await page.evaluate(() => document.exitPointerLock());
+  await page.waitForFunction(() => !document.pointerLockElement);
+}
+
+// A click at game pixel (x, y), where the game's pointer goes first: the
+// mouse freed for that, so that the page's pointer places it. The click
+// captures it again.
 async function click(page, [x, y], button = 'left') {
+  if (await captured(page))
+    await release(page);
   await page.mouse.move(...(await client(page, x, y)));
   await page.mouse.down({ button });
   await page.mouse.up({ button });
 }
 
-// Moves the page's pointer by (dx, dy) CSS pixels, one CSS pixel a step so
-// that every step is an event; the new position.
-async function nudge(page, at, dx, dy) {
-  await page.mouse.move(at[0] + dx, at[1] + dy, { steps: Math.max(Math.abs(dx), Math.abs(dy)) });
+// Moves the page's pointer by (dx, dy) CSS pixels, by default one CSS pixel
+// a step so that every step is an event; the new position.
+async function nudge(page, at, dx, dy, step = 1) {
+  await page.mouse.move(at[0] + dx, at[1] + dy, { steps: Math.ceil(Math.max(Math.abs(dx), Math.abs(dy)) / step) });
   return [at[0] + dx, at[1] + dy];
 }
 
@@ -46,6 +78,10 @@ function settle(page) {
 
 async function output(page) {
   return page.textContent('#output');
+}
+
+async function mouseline(page) {
+  return page.textContent('#mouse');
 }
 
 const cases = {
@@ -106,39 +142,90 @@ const cases = {
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering), 'auto');
   },
 
-  // Vertical motion as mickeys, two to a game pixel whatever the canvas's
-  // scale: from 1, one game pixel up makes -1 (the 1 with a minus before
-  // it), as much down brings the 1 back; sideways motion changes nothing,
-  // and the second number never changes.
-  async motion(browser, url) {
-    for (const [viewport, scale] of [[small, 1], [large, 2]]) {
-      const page = await open(browser, url, viewport);
-      const start = await board(page);
-      const one = shape(start, YELLOW, ...firstbox);
-      const second = shape(start, YELLOW, ...secondbox);
-      assert.ok(one, 'the first number shown');
-      let at = await client(page, 400, 300);
+  // The mouse free: the game's pointer where the page's is, its motion
+  // counted one CSS pixel a mickey at every device pixel ratio, sideways
+  // changing no number; the way round outside the canvas and a change of the
+  // page's size count nothing.
+  async free(browser, url) {
+    await Promise.all([1, 1.25, 1.5, 2].map(async (deviceScaleFactor) => {
+      const page = await open(browser, url, small, { deviceScaleFactor });
+      const what = `at device pixel ratio ${deviceScaleFactor}`;
+      await board(page, 240, 200);
+      assert.match(await mouseline(page), /free.*click/, what);
+      let at = await client(page, 240, 200);
       at = await nudge(page, at, 60, 0);
+      at = await nudge(page, at, 0, 37);
+      await untilfirst(page, 38, what);
+      at = await nudge(page, at, 0, -50);
+      await untilfirst(page, -12, what);
+      const b = await box(page);
+      at = await nudge(page, at, Math.floor(b.left) - at[0] - 2, 0);
+      at = await nudge(page, at, 0, 150, 10);
+      at = await nudge(page, at, 0, -300, 10);
+      at = await nudge(page, at, 0, 150, 10);
+      at = await nudge(page, at, 5, 0);
       await settle(page);
-      assert.equal(shape(await picture(page), YELLOW, ...firstbox), one, 'sideways changed the number');
-      at = await nudge(page, at, 0, -scale);
-      await until(page, (p) => outgrows(shape(p, YELLOW, ...firstbox), one), `-1 at ${scale}x`);
-      at = await nudge(page, at, 0, scale);
-      await until(page, (p) => shape(p, YELLOW, ...firstbox) === one, `1 again at ${scale}x`);
-      if (scale === 2) {
-        // Half a game pixel is one mickey: 0, between 1 and -1.
-        at = await nudge(page, at, 0, -1);
-        await settle(page);
-        const zero = shape(await picture(page), YELLOW, ...firstbox);
-        assert.ok(zero !== one && !outgrows(zero, one), 'one mickey up shows 0');
-        at = await nudge(page, at, 0, 1);
-        await until(page, (p) => shape(p, YELLOW, ...firstbox) === one, '1 from 0');
-      }
-      at = await nudge(page, at, 0, 40);
-      const moved = await until(page, (p) => shape(p, YELLOW, ...firstbox) !== one, 'the number to go up');
-      assert.equal(shape(moved, YELLOW, ...secondbox), second, 'the second number changed');
+      assert.deepEqual(operands(await picture(page)), [-12, null], `round outside ${what}`);
+      await page.setViewportSize(large);
+      await settle(page);
+      assert.deepEqual(operands(await picture(page)), [-12, null], `a resize ${what}`);
+      await nudge(page, at, 0, 2);
+      await untilfirst(page, -10, what);
+      assert.equal(await captured(page), false);
       await page.close();
-    }
+    }));
+  },
+
+  // The first click on the canvas captures the mouse and is the game's click
+  // where it lands. Captured, the mouse's own motion counts, one unit a
+  // mickey however far past the picture's edge it goes, and moves the game's
+  // pointer, which stops at the edge.
+  async capture(browser, url) {
+    const page = await open(browser, url, small);
+    await board(page, column[0], column[1]);
+    await page.mouse.down();
+    await page.mouse.up();
+    await until(page, (p) => yellowlabels(p)[0] === 1, 'the click counted');
+    await page.waitForFunction(() => document.pointerLockElement);
+    assert.match(await mouseline(page), /captured.*Esc/);
+    let at = await client(page, ...column);
+    at = await nudge(page, at, 0, 2000, 10);
+    let pic = await untilfirst(page, 2001);
+    assert.equal(pixel(pic, column[0], HEIGHT - 1), BLACK, 'the pointer on the last row');
+    at = await nudge(page, at, 0, -10);
+    pic = await untilfirst(page, 1991);
+    assert.equal(pixel(pic, column[0], HEIGHT - 6), BLACK, 'the pointer 5 rows up');
+    assert.equal(pixel(pic, column[0] + 1, HEIGHT - 4), WHITE);
+    at = await nudge(page, at, 0, -1990, 10);
+    await untilfirst(page, 1);
+    at = await nudge(page, at, 0, 3);
+    await untilfirst(page, 4);
+    await nudge(page, at, 0, -1);
+    await untilfirst(page, 3);
+    assert.deepEqual(page.errors, []);
+  },
+
+  // A real Esc frees the mouse, as the browser has it, and does not end the
+  // game; only that one: the next Esc does. Real motion of the X pointer,
+  // captured, counts one unit a mickey.
+  async escape(browser, url) {
+    const page = await open(browser, url, null);
+    await board(page, 240, 200);
+    xdo('mousemove', ...(await onscreen(page, ...(await client(page, 240, 200)))));
+    xdo('click', 1);
+    await page.waitForFunction(() => document.pointerLockElement);
+    for (let i = 0; i < 10; i++)
+      xdo('mousemove_relative', '--', 0, 10);
+    await untilfirst(page, 101);
+    xdo('key', 'Escape');
+    await page.waitForFunction(() => !document.pointerLockElement);
+    assert.match(await mouseline(page), /free/);
+    await settle(page);
+    assert.equal(await output(page), '', 'the Esc ended the game');
+    assert.ok(isboard(await picture(page)));
+    xdo('key', 'Escape');
+    await page.waitForFunction(() => document.getElementById('output').textContent !== '');
+    assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
   },
 
   // Each left click in the column turns the next label yellow, round to the
@@ -217,6 +304,33 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
+  // The browser's own keys, pressed for real, do what the browser does with
+  // them (zoom, fullscreen) and leave the game running; a plain key then
+  // ends it.
+  async browserkeys(browser, url) {
+    const page = await open(browser, url, null);
+    await board(page, 240, 200);
+    xdo('mousemove', ...(await onscreen(page, 5, 5)));
+    xdo('click', 1);
+    const zoom = () => page.evaluate(() => window.devicePixelRatio);
+    const before = await zoom();
+    xdo('key', 'ctrl+plus');
+    await page.waitForFunction((r) => window.devicePixelRatio > r, before);
+    xdo('key', 'ctrl+minus');
+    await page.waitForFunction((r) => window.devicePixelRatio === r, before);
+    xdo('key', 'F11');
+    await page.waitForFunction(() => window.innerHeight === screen.height);
+    xdo('key', 'F11');
+    await page.waitForFunction(() => window.innerHeight < screen.height);
+    xdo('key', 'alt+Return');
+    await settle(page);
+    assert.equal(await output(page), '', 'a key of the browser\'s ended the game');
+    assert.ok(isboard(await picture(page)));
+    xdo('key', 'q');
+    await page.waitForFunction(() => document.getElementById('output').textContent !== '');
+    assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
+  },
+
   // Frames only when something changed, never two in one animation frame:
   // idle on the board the page shows nothing and asks for nothing.
   async frames(browser, url) {
@@ -250,9 +364,12 @@ const cases = {
   },
 };
 
-const name = process.argv[3];
+// The cases that need a real window, and those that need a window manager too.
+const where = { escape: 'display', browserkeys: 'desktop' };
+
+const name = process.argv[4];
 if (!cases[name]) {
   console.error(`no case ${name}; cases: ${Object.keys(cases).join(' ')}`);
   process.exit(2);
 }
-run(cases[name]);
+run(cases[name], where[name]);

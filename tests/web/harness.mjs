@@ -1,6 +1,7 @@
 // What the browser tests share: the built page served on this machine, Debian's
 // Chromium driven by Playwright, and readings of the game's canvas.
 
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -38,15 +39,38 @@ export function serve(folder) {
   });
 }
 
-// Headless, with no network chatter of its own. The sandbox needs a user
-// namespace that root does not get, so only root goes without it.
-export function launch() {
+// Headless, with no network chatter of its own; headful, where a test needs
+// what only a real window gets (a real Esc, real X input), in the top-left
+// corner of the X server that TOLVENIX_TEST_DISPLAY names. The sandbox needs
+// a user namespace that root does not get, so only root goes without it.
+export function launch(headful = false) {
   const args = [
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--disable-quic',
   ];
   if (process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+  if (!headful)
+    return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+  const display = process.env.TOLVENIX_TEST_DISPLAY;
+  if (!display) throw new Error('TOLVENIX_TEST_DISPLAY names no X server');
+  args.push('--window-position=0,0', `--window-size=${DESK.width},${DESK.height}`);
+  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: false, args, env: { ...process.env, DISPLAY: display } });
+}
+
+// The headful browser's window.
+export const DESK = { width: 1400, height: 1100 };
+
+// xdotool on the test's X server: real input, as the window gets it.
+export function xdo(...args) {
+  return execFileSync('xdotool', args.map(String), { env: { ...process.env, DISPLAY: process.env.TOLVENIX_TEST_DISPLAY }, encoding: 'utf8' });
+}
+
+// The screen position of client CSS pixel (x, y) in a headful window.
+export async function onscreen(page, x, y) {
+  const [left, top, ratio] = await page.evaluate(() => [
+    window.screenX + (window.outerWidth - window.innerWidth) / 2,
+    window.screenY + window.outerHeight - window.innerHeight, window.devicePixelRatio]);
+  return [Math.round((left + x) * ratio), Math.round((top + y) * ratio)];
 }
 
 // Before the page's own scripts: logs of every frame the game shows (when,
@@ -86,9 +110,9 @@ function watch() {
   };
 }
 
-// A new tab of the given size on the game's page.
-export async function open(browser, url, viewport = { width: 1400, height: 1100 }) {
-  const page = await browser.newPage({ viewport });
+// A new tab of the given size on the game's page; null: the window's own.
+export async function open(browser, url, viewport = { width: 1400, height: 1100 }, options = {}) {
+  const page = await browser.newPage({ viewport, ...options });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.errors = errors;
@@ -137,6 +161,43 @@ export function count(pic, colour, left = 0, top = 0, right = WIDTH - 1, bottom 
   return shape(pic, colour, left, top, right, bottom).split(' ').filter(Boolean).length;
 }
 
+// The glyphs numbers are written in, from the program that prints them as
+// the graphics services draw them: a map from a glyph's pixels, as shape
+// gives them from its top-left, to its character.
+export function glyphs(program) {
+  const known = new Map();
+  for (const line of execFileSync(program, { encoding: 'latin1' }).split('\n').filter(Boolean)) {
+    const [c, ...at] = line.split(' ');
+    known.set(at.join(' '), c);
+  }
+  return known;
+}
+
+// The number written in one colour in a rectangle, read glyph by glyph, the
+// glyphs told apart by the empty columns between them; NaN when something
+// there is no glyph, null when nothing is written.
+export function readnumber(known, pic, colour, left, top, right, bottom) {
+  const lit = (x, y) => pixel(pic, x, y) === colour;
+  let text = '';
+  for (let x = left; x <= right; ) {
+    const used = (c) => { for (let y = top; y <= bottom; y++) if (lit(c, y)) return true; return false; };
+    if (!used(x)) { x++; continue; }
+    let end = x;
+    while (end + 1 <= right && used(end + 1)) end++;
+    let high = bottom;
+    for (let y = top; y <= bottom; y++) {
+      let any = false;
+      for (let c = x; c <= end; c++) any ||= lit(c, y);
+      if (any) { high = y; break; }
+    }
+    const c = known.get(shape(pic, colour, x, high, end, bottom));
+    if (c === undefined) return NaN;
+    text += c;
+    x = end + 1;
+  }
+  return text === '' ? null : Number(text);
+}
+
 // Polls the canvas until test(picture) holds; the picture, or a failure.
 export async function until(page, test, what, timeout = 10000) {
   const end = Date.now() + timeout;
@@ -175,11 +236,53 @@ export async function client(page, x, y) {
   return [Math.floor(b.left + (x + 0.5) * b.width / WIDTH), Math.floor(b.top + (y + 0.5) * b.height / HEIGHT)];
 }
 
+// A desktop of its own for a case that needs a window manager (the
+// browser's fullscreen): an X server with openbox on it, which
+// TOLVENIX_TEST_DISPLAY then names. Resolves to a function that ends both.
+export async function desktop() {
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.endsWith('\n')) resolve(text.trim());
+    });
+    xvfb.on('exit', () => reject(new Error('the X server ended')));
+  });
+  process.env.TOLVENIX_TEST_DISPLAY = `:${number}`;
+  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env: { ...process.env, DISPLAY: `:${number}` } });
+  const end = () => {
+    wm.kill();
+    xvfb.kill();
+  };
+  const deadline = Date.now() + 30000;
+  while (!xprop('-root', '_NET_SUPPORTING_WM_CHECK').includes('WINDOW')) {
+    if (Date.now() > deadline || wm.exitCode !== null) {
+      end();
+      throw new Error('the window manager did not take the screen');
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return end;
+}
+
+function xprop(...args) {
+  try {
+    return execFileSync('xprop', args, { env: { ...process.env, DISPLAY: process.env.TOLVENIX_TEST_DISPLAY }, encoding: 'utf8', stdio: 'pipe' });
+  } catch {
+    return '';
+  }
+}
+
 // Runs body(browser, url) with the page served from the build folder given
-// on the command line, and ends the process with its outcome.
-export async function run(body) {
+// on the command line, and ends the process with its outcome. where: 'headless',
+// 'display' (headful on the X server the tests share) or 'desktop' (headful on
+// a desktop of its own).
+export async function run(body, where = 'headless') {
   const { server, url } = await serve(process.argv[2]);
-  const browser = await launch();
+  const enddesktop = where === 'desktop' ? await desktop() : () => {};
+  const browser = await launch(where !== 'headless');
   try {
     await body(browser, url);
   } catch (e) {
@@ -188,5 +291,6 @@ export async function run(body) {
   } finally {
     await browser.close();
     server.close();
+    enddesktop();
   }
 }
