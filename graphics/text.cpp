@@ -84,7 +84,8 @@ const char *readfontfile(const std::string &path, std::vector<uint8_t> &bytes)
 
 // The font's file from initgraph's folder, else from the system's; 0 or the
 // error code. A file there that is not to be read counts as none in that
-// place, and the player is told why it was passed over.
+// place, and the player is told why it was passed over. One read that is no
+// font is the player's own broken copy: it stands, and they are told.
 int loadfont(fontslot &slot)
 {
     std::vector<uint8_t> bytes;
@@ -93,8 +94,12 @@ int loadfont(fontslot &slot)
             path += '/';
         path += slot.file;
         const char *why = readfontfile(path, bytes);
-        if (!why)
-            return readjhf(bytes.data(), bytes.size(), slot.font) == 0 ? grOk : grInvalidFont;
+        if (!why) {
+            if (readjhf(bytes.data(), bytes.size(), slot.font) == 0)
+                return grOk;
+            fprintf(stderr, "tolvenix: %s is not a font: the built-in font stands in\n", path.c_str());
+            return grInvalidFont;
+        }
         if (*why)
             fprintf(stderr, "tolvenix: %s passed over: %s\n", path.c_str(), why);
     }

@@ -65,12 +65,17 @@ TEST(fontfiles, missingfilefallsbacktothedefaultfont)
     checkfallback(grFontNotFound, "Font file not found (rowmant.jhf)");
 }
 
+// The player is told, once.
 TEST(fontfiles, malformedfilefallsbacktothedefaultfont)
 {
     std::string dir = folder("malformed");
     writefile(fs::path(dir) / "rowmant.jhf", "This is not a font.\n");
     entergraphics(dir);
+    testing::internal::CaptureStderr();
+    settextstyle(TRIPLEX_FONT, HORIZ_DIR, 8);
     checkfallback(grInvalidFont, "Invalid font file (rowmant.jhf)");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tolvenix: " + dir + "/rowmant.jhf is not a font: the built-in font stands in\n");
 
     // cut in the middle of a glyph
     writefile(fs::path(dir) / "rowmant.jhf", sample("rowmant.jhf").substr(0, 3000));
