@@ -37,6 +37,7 @@ const strokefont *stroked(void)
 }
 
 enum { FONTFILEMAX = 1 << 20 }; // bytes: far above any real stroked font, which is tens of kB
+const char toolarge[] = "larger than a font can be (1 MiB)";
 
 // A font file read whole into bytes: null when read, else why it was not,
 // "" when there is no such file. Only a regular file within the cap is read,
@@ -57,7 +58,7 @@ const char *readfontfile(const std::string &path, std::vector<uint8_t> &bytes)
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         why = "not a regular file";
     } else if (st.st_size > FONTFILEMAX) {
-        why = "larger than a font can be (1 MiB)";
+        why = toolarge;
     } else {
         // One byte over the cap tells a file that grew past it.
         bytes.resize(FONTFILEMAX + 1);
@@ -75,7 +76,7 @@ const char *readfontfile(const std::string &path, std::vector<uint8_t> &bytes)
             got += size_t(n);
         }
         if (!why && got > FONTFILEMAX)
-            why = "larger than a font can be (1 MiB)";
+            why = toolarge;
         bytes.resize(got);
     }
     close(fd);
