@@ -106,7 +106,7 @@ def servers():
     yield "no sound server", lambda: None
     yield "PulseAudio, null sink at 48000 Hz", lambda: soundserver("pulseaudio", 48000)
     yield "PulseAudio, null sink at 44100 Hz", lambda: soundserver("pulseaudio", 44100)
-    if shutil.which("pipewire") and shutil.which("pipewire-pulse") and shutil.which("wireplumber"):
+    if all(shutil.which(name) for name in ["pipewire", "pipewire-pulse", "wireplumber", "dbus-daemon"]):
         yield "PipeWire with its PulseAudio layer, 48000 Hz", lambda: soundserver("pipewire", 48000)
     else:
         yield "PipeWire: not installed", None

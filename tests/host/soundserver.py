@@ -26,11 +26,8 @@ class soundserver:
         self.procs = []
         try:
             (self.startpulse if kind == "pulseaudio" else self.startpipewire)()
-            deadline = time.monotonic() + TIMEOUT
-            while self.pactl("info").returncode != 0 or "null" not in self.pactl("list", "short", "sinks").stdout:
-                if time.monotonic() > deadline or any(p.poll() is not None for p in self.procs):
-                    raise RuntimeError(f"{kind} did not start: {self.log()}")
-                time.sleep(0.05)
+            self.waitfor(lambda: self.pactl("info").returncode == 0 and
+                         "null" in self.pactl("list", "short", "sinks").stdout, kind)
         except BaseException:
             self.stop()
             raise
@@ -51,24 +48,36 @@ class soundserver:
     def startpipewire(self):
         # The graph runs at the sink's rate; the PulseAudio layer's socket is
         # the one named here. No session bus: WirePlumber does without.
-        conf = os.path.join(self.dir, "pipewire.conf.d")
+        conf = os.path.join(self.dir, "pipewire", "pipewire.conf.d")
         os.makedirs(conf)
         with open(os.path.join(conf, "null.conf"), "w") as f:
             f.write(f"context.properties = {{ default.clock.rate = {self.rate} }}\n"
                     "context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink "
-                    "node.name = null media.class = Audio/Sink audio.position = [ FL FR ] "
+                    "node.name = \"null\" media.class = Audio/Sink audio.position = [ FL FR ] "
                     "monitor.channel-volumes = true object.linger = true } } ]\n")
-        pulse = os.path.join(self.dir, "pipewire-pulse.conf.d")
+        pulse = os.path.join(self.dir, "pipewire", "pipewire-pulse.conf.d")
         os.makedirs(pulse)
         with open(os.path.join(pulse, "socket.conf"), "w") as f:
             f.write(f"pulse.properties = {{ server.address = [ \"unix:{self.socket}\" ] }}\n")
+        # WirePlumber, which links the streams to the sink, wants a session
+        # bus: one of its own.
+        bus = "unix:path=" + os.path.join(self.dir, "bus")
         env = {**os.environ, "HOME": self.dir, "XDG_RUNTIME_DIR": self.dir, "XDG_CONFIG_HOME": self.dir,
-               "DBUS_SESSION_BUS_ADDRESS": "disabled:", "PIPEWIRE_RUNTIME_DIR": self.dir}
+               "DBUS_SESSION_BUS_ADDRESS": bus, "PIPEWIRE_RUNTIME_DIR": self.dir}
         env.pop("PULSE_SERVER", None)
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus], env)
+        self.waitfor(lambda: os.path.exists(os.path.join(self.dir, "bus")), "its session bus")
         self.spawn(["pipewire"], env)
-        time.sleep(0.2)
+        self.waitfor(lambda: os.path.exists(os.path.join(self.dir, "pipewire-0")), "pipewire")
         self.spawn(["wireplumber"], env)
         self.spawn(["pipewire-pulse"], env)
+
+    def waitfor(self, condition, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not condition():
+            if time.monotonic() > deadline or any(p.poll() is not None for p in self.procs):
+                raise RuntimeError(f"{what} did not start: {self.log()}")
+            time.sleep(0.05)
 
     def log(self):
         return " ".join(open(os.path.join(self.dir, n)).read()[-500:] for n in os.listdir(self.dir)
