@@ -112,6 +112,25 @@ def servers():
         yield "PipeWire: not installed", None
 
 
+def eachserver(measure):
+    """measure(name, server) under each server in turn (None: none), the
+    server started before and stopped after."""
+    for name, start in servers():
+        if start is None:
+            print(name)
+            continue
+        try:
+            server = start()
+        except RuntimeError as e:
+            print(f"{name}: could not be started: {e}")
+            continue
+        try:
+            measure(name, server)
+        finally:
+            if server:
+                server.stop()
+
+
 def restandbeeps(program, server, display):
     """CPU at rest before any beep; with a server, the beeps of clicks
     where the program beeps, else one click; CPU at rest from AFTER_BEEP s

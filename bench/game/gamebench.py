@@ -17,7 +17,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, ".."))
 sys.path.insert(0, os.path.join(here, "..", "..", "tests", "e2e"))
 from procstat import status  # noqa: E402
-from soundbench import TITLE_FROM, TITLE_TO, cpu, report, restandbeeps, servers, silentenv  # noqa: E402
+from soundbench import TITLE_FROM, TITLE_TO, cpu, eachserver, report, restandbeeps, silentenv  # noqa: E402
 from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # noqa: E402
 
 DARKGRAY, BLACK = 0x555555, 0x000000
@@ -110,23 +110,14 @@ def main(game):
         starts.append(firstframe * 1000)
     print(f"start to first title frame: median {statistics.median(starts):.0f} ms, fastest {min(starts):.0f} ms, "
           f"slowest {max(starts):.0f} ms over {STARTS} starts (goal at most 100 ms)")
-    for name, start in servers():
-        if start is None:
-            print(name)
-            continue
-        try:
-            server = start()
-        except RuntimeError as e:
-            print(f"{name}: could not be started: {e}")
-            continue
-        try:
-            figures, peak = session(game, server)
-        finally:
-            if server:
-                server.stop()
+
+    def measure(name, server):
+        figures, peak = session(game, server)
         report(name, *figures, "on the board")
         if not server:
             print(f"  peak resident memory: {peak / 1024:.1f} MB (goal at most 40 MB)")
+
+    eachserver(measure)
 
 
 if __name__ == "__main__":

@@ -33,7 +33,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from procstat import cpuseconds, status  # noqa: E402
-from soundbench import TITLE_FROM, TITLE_TO, cpu, report, restandbeeps, servers, silentenv  # noqa: E402
+from soundbench import TITLE_FROM, TITLE_TO, cpu, eachserver, report, restandbeeps, silentenv  # noqa: E402
 
 IDLE_SECONDS = 10
 
@@ -225,21 +225,12 @@ def loopcpu(program, env, server, display):
 
 def sound(program, display):
     base = {**os.environ, "DISPLAY": display, "SDL_RENDER_VSYNC": "0"}
-    for name, start in servers():
-        if start is None:
-            print(name)
-            continue
-        try:
-            server = start()
-        except RuntimeError as e:
-            print(f"{name}: could not be started: {e}")
-            continue
-        try:
-            env = server.env(base) if server else silentenv(base)
-            report(name, pausecpu(program, env, server), *loopcpu(program, env, server, display), "in the loop")
-        finally:
-            if server:
-                server.stop()
+
+    def measure(name, server):
+        env = server.env(base) if server else silentenv(base)
+        report(name, pausecpu(program, env, server), *loopcpu(program, env, server, display), "in the loop")
+
+    eachserver(measure)
 
 
 def main():
