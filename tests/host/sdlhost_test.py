@@ -547,7 +547,8 @@ def tone(probe):
         env["SDL_AUDIODRIVER"] = "disk"
         env["SDL_DISKAUDIOFILE"] = path
         p = openwindow(probe, env)
-        # The device opens in the first long pause, as in the game's title.
+        # Audio starts in the first long pause, as in the game's title; the
+        # device opens with the tone, its first buffer silent.
         check(ask(p, "pause 600") == "ok", "the pause did not finish")
         check(ask(p, "tone 1000 200") == "ok", "the tone did not finish")
         finish(p)
