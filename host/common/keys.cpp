@@ -2,7 +2,7 @@
 
 namespace {
 
-enum { KEYSLOTS = 16 };
+enum { KEYSLOTS = 15 }; // as the BIOS's buffer: 16 words, one always free
 
 struct keyring {
     int keys[KEYSLOTS];

@@ -448,6 +448,11 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     start();
     // The click that brings the window into focus is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL would grab the pointer at every press and wait for the X server to
+    // answer: a flood of clicks then outruns the game, and piles up in the
+    // X library's queue and SDL's. X itself already sends the release to the
+    // window that had the press.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     const char *x11 = SDL_getenv("DISPLAY"), *wayland = SDL_getenv("WAYLAND_DISPLAY");
     if (!SDL_getenv("SDL_VIDEODRIVER")) {
         if (!x11 && !wayland)

@@ -133,11 +133,11 @@ TEST_F(script, quittypesakeyandletsthebuttonsgo)
     EXPECT_EQ(ask(3).bx, 0);
 }
 
-TEST(keybuffer, holdssixteenkeysanddropsthenext)
+TEST(keybuffer, holdsfifteenkeysanddropsthenext)
 {
-    for (int k = 1; k <= 17; k++)
+    for (int k = 1; k <= 16; k++)
         keyput(k);
-    for (int k = 1; k <= 16; k++) {
+    for (int k = 1; k <= 15; k++) {
         ASSERT_TRUE(keywaiting());
         EXPECT_EQ(keytake(), k);
     }

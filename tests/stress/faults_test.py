@@ -425,20 +425,25 @@ def silentx(game, fontdir):
 
 
 def flood(game, fontdir):
-    """30,000 clicks as fast as xdotool sends them on the board: the memory
+    """30,000 clicks as fast as xdotool sends them, during the title with the
+    mouse not yet captured and on the board with it captured: the memory
     stays where it was, and the next key ends the game."""
-    p = start(game)
-    pic = picture(findwindow(p))
-    board(p, pic)
-    before = rss(p)
-    started = time.monotonic()
-    xdotool("click", "--repeat", 30000, "--delay", 0, 1)
-    after = rss(p)
-    print(f"flood: 30000 clicks in {time.monotonic() - started:.1f} s, resident memory {before} kB before, "
-          f"{after} kB after")
-    assert after - before < 8 * 1024, f"the memory grew from {before} kB to {after} kB"
-    xdotool("key", "a")
-    ended(p, 30, "a key after the flood")
+    for when in ["title", "board"]:
+        p = start(game)
+        pic = picture(findwindow(p))
+        if when == "board":
+            board(p, pic)
+        else:
+            xdotool("mousemove", *pic.screenpoint(100, 100))
+        before = rss(p)
+        started = time.monotonic()
+        xdotool("click", "--repeat", 30000, "--delay", 0, 1)
+        after = rss(p)
+        print(f"flood during the {when}: 30000 clicks in {time.monotonic() - started:.1f} s, resident memory "
+              f"{before} kB before, {after} kB after")
+        assert after - before < 8 * 1024, f"{when}: the memory grew from {before} kB to {after} kB"
+        xdotool("key", "a")
+        ended(p, 30, f"a key after the flood during the {when}")
 
 
 def smallscreen(game, fontdir):
