@@ -25,17 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string sample(const char *file)
-{
-    std::ifstream in(fs::path(HERSHEY_SAMPLES) / file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writefile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The two stroked fonts by file, and the width of their 'H' at size 8.
 struct fontname {
     const char *file;
@@ -118,7 +107,7 @@ const hostilecase hostile[] = {
      "larger than a font can be (1 MiB)"},
     {"unreadable",
      [](const fs::path &path, const char *) {
-         writefile(path, sample(path.filename().c_str()));
+         writefile(path, systemfont(path.filename().c_str()));
          chmod(path.c_str(), 0);
      },
      "Permission denied"},
@@ -127,14 +116,14 @@ const hostilecase hostile[] = {
     // The other font, so that where it came from shows.
     {"otherfontwithcronlylineends",
      [](const fs::path &path, const char *other) {
-         std::string s = sample(other);
+         std::string s = systemfont(other);
          std::replace(s.begin(), s.end(), '\n', '\r');
          writefile(path, s);
      },
      nullptr},
     {"otherfontpaddedtothecap",
      [](const fs::path &path, const char *other) {
-         std::string s = sample(other);
+         std::string s = systemfont(other);
          writefile(path, s + std::string(CAP - s.size(), '\n'));
      },
      nullptr},

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/graphics/testscreen.h"
@@ -29,17 +28,6 @@ void entergraphics(const std::string &path)
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, path.c_str());
     ASSERT_EQ(graphresult(), grOk);
-}
-
-void writefile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string sample(const char *file)
-{
-    std::ifstream in(fs::path(HERSHEY_SAMPLES) / file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // What settextstyle left when the font could not be had: the default font
@@ -78,7 +66,7 @@ TEST(fontfiles, malformedfilefallsbacktothedefaultfont)
               "tolvenix: " + dir + "/rowmant.jhf is not a font: the built-in font stands in\n");
 
     // cut in the middle of a glyph
-    writefile(fs::path(dir) / "rowmant.jhf", sample("rowmant.jhf").substr(0, 3000));
+    writefile(fs::path(dir) / "rowmant.jhf", systemfont("rowmant.jhf").substr(0, 3000));
     entergraphics(dir);
     checkfallback(grInvalidFont, "Invalid font file (rowmant.jhf)");
 }
@@ -124,7 +112,7 @@ TEST(fontfiles, fontisreadonceandkept)
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 8);
     EXPECT_EQ(graphresult(), grFontNotFound);
 
-    writefile(fs::path(dir) / "futural.jhf", sample("futural.jhf"));
+    writefile(fs::path(dir) / "futural.jhf", systemfont("futural.jhf"));
     settextstyle(SANS_SERIF_FONT, HORIZ_DIR, 8);
     EXPECT_EQ(graphresult(), grFontNotFound);
     EXPECT_EQ(textheight("H"), 8);

@@ -1,6 +1,7 @@
 #include "tests/graphics/testscreen.h"
 
 #include <algorithm>
+#include <fstream>
 
 void graphicstest::SetUp()
 {
@@ -17,6 +18,17 @@ uint8_t pixel(int x, int y) { return hlvram()[y * VIDWIDTH + x]; }
 std::vector<uint8_t> screen(void)
 {
     return std::vector<uint8_t>(hlvram(), hlvram() + VIDWIDTH * VIDHEIGHT);
+}
+
+std::string systemfont(const char *file)
+{
+    std::ifstream in(std::filesystem::path(HERSHEY_SAMPLES) / file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writefile(const std::filesystem::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 extent ink(int colour)

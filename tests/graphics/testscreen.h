@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -24,6 +26,10 @@ struct extent {
     int left, top, right, bottom, count;
 };
 extent ink(int colour);
+
+// One of the system's font files, whole; a file written whole.
+std::string systemfont(const char *file);
+void writefile(const std::filesystem::path &path, const std::string &bytes);
 
 // The screen as drawn by draw, after clearing it.
 template <typename F> std::vector<uint8_t> drawn(F draw)
