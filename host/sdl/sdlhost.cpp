@@ -40,6 +40,7 @@ struct screen {
     int vsync = 0;
     int partial = 0; // frames may redraw only the rows that changed
     int repaint = 1; // the next frame draws the whole window
+    int framed = 0;  // the window manager's frame has been seen
     void (*watcher)(double presentms) = nullptr;
 };
 screen s;
@@ -276,6 +277,41 @@ void button(const SDL_MouseButtonEvent &b)
     drvbutton(b.button == SDL_BUTTON_LEFT ? 0 : 1, down);
 }
 
+// The window at the largest whole scale that fits the area, centred in it;
+// where even 1x does not fit, the largest 4:3 that does.
+SDL_Rect windowplace(SDL_Rect area)
+{
+    int scale = std::min(area.w / VIDWIDTH, area.h / VIDHEIGHT);
+    int w = VIDWIDTH * scale, h = VIDHEIGHT * scale;
+    if (scale < 1) {
+        w = std::max(minwidth, std::min(area.w, area.h * 4 / 3));
+        h = w * 3 / 4;
+    }
+    return {area.x + (area.w - w) / 2, area.y + (area.h - h) / 2, w, h};
+}
+
+// The window manager's frame is known only once the window is up: where the
+// window in its frame does not fit the usable area, it is made smaller, once.
+void fitframe(void)
+{
+    int top, left, bottom, right;
+    if (s.framed || SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) != 0 ||
+        top + left + bottom + right == 0)
+        return;
+    s.framed = 1;
+    SDL_Rect usable;
+    int w, h;
+    SDL_GetWindowSize(s.window, &w, &h);
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(s.window), &usable) != 0 ||
+        (w + left + right <= usable.w && h + top + bottom <= usable.h) ||
+        (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)))
+        return;
+    SDL_Rect inside = {usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
+    SDL_Rect place = windowplace(inside);
+    SDL_SetWindowSize(s.window, place.w, place.h);
+    SDL_SetWindowPosition(s.window, place.x, place.y);
+}
+
 // Where the window is and how large: nothing of a change of it is motion.
 void windowevent(const SDL_WindowEvent &w)
 {
@@ -286,6 +322,7 @@ void windowevent(const SDL_WindowEvent &w)
         break;
     case SDL_WINDOWEVENT_MOVED:
         keepplace();
+        fitframe();
         break;
     case SDL_WINDOWEVENT_ENTER:
     case SDL_WINDOWEVENT_LEAVE:
@@ -297,6 +334,7 @@ void windowevent(const SDL_WindowEvent &w)
     case SDL_WINDOWEVENT_EXPOSED:
         s.repaint = 1;
         framechanged();
+        fitframe();
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         grab();
@@ -422,22 +460,6 @@ int videostarted(void)
     return 0;
 }
 
-// The window at the largest whole scale that fits the usable part of the
-// screen, centred in it; where even 1x does not fit, the largest 4:3 that
-// does.
-SDL_Rect windowplace(void)
-{
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-        return {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), VIDWIDTH, VIDHEIGHT};
-    int scale = std::min(usable.w / VIDWIDTH, usable.h / VIDHEIGHT);
-    int w = VIDWIDTH * scale, h = VIDHEIGHT * scale;
-    if (scale < 1) {
-        w = std::max(minwidth, std::min(usable.w, usable.h * 4 / 3));
-        h = w * 3 / 4;
-    }
-    return {usable.x + (usable.w - w) / 2, usable.y + (usable.h - h) / 2, w, h};
-}
 
 } // namespace
 
@@ -474,7 +496,9 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     }
     if (!opened)
         return nowindow(SDL_GetError());
-    SDL_Rect place = windowplace();
+    SDL_Rect usable, place = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), VIDWIDTH, VIDHEIGHT};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        place = windowplace(usable);
     s.window = SDL_CreateWindow(freetitle, place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     // A 640x480 picture that changes a few boxes at a time needs no GPU, and

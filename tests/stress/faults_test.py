@@ -446,23 +446,51 @@ def flood(game, fontdir):
         ended(p, 30, f"a key after the flood during the {when}")
 
 
+def framed(win):
+    """The window's frame on the screen: left, top, right, bottom, from the
+    window's place and the window manager's frame extents."""
+    info = subprocess.run(["xwininfo", "-id", str(win)], env=xenv(), capture_output=True, text=True).stdout
+    field = {k.strip(): v.strip() for k, _, v in (line.partition(":") for line in info.splitlines()) if v}
+    x, y = int(field["Absolute upper-left X"]), int(field["Absolute upper-left Y"])
+    w, h = int(field["Width"]), int(field["Height"])
+    extents = subprocess.run(["xprop", "-id", str(win), "_NET_FRAME_EXTENTS"], env=xenv(), capture_output=True,
+                             text=True).stdout
+    left, right, top, bottom = map(int, extents.split("=")[1].split(",")) if "=" in extents else (0, 0, 0, 0)
+    return x - left, y - top, x + w + right, y + h + bottom
+
+
 def smallscreen(game, fontdir):
-    """A screen smaller than the picture: the whole window on it, the
-    picture shrunk to fit, and the game plays."""
-    xvfb = ownx(320, 240)
-    try:
-        p = start(game)
-        win = findwindow(p)
-        pic = picture(win)
-        assert pic.x >= 0 and pic.y >= 0 and pic.x + pic.w <= 320 and pic.y + pic.h <= 240, \
-            f"the window at {pic.x},{pic.y} {pic.w}x{pic.h} does not fit on a 320x240 screen"
-        assert (pic.w, pic.h) == (320, 240), f"the window is {pic.w}x{pic.h}, not the screen's 320x240"
-        waitfor(lambda: screenshot().at(160, 20) == BLACK, TITLE + 5.0, "the board's black ground")
-        xdotool("key", "a")
-        ended(p, 5, "small screen")
-    finally:
-        xvfb.terminate()
-        xvfb.wait(5)
+    """Screens smaller than the picture, bare at 320x240 and at 640x480 with
+    a window manager's frame round the window: the whole window on the
+    screen, the picture shrunk to fit, and the game plays."""
+    for width, height, wm in [(320, 240, False), (640, 480, True)]:
+        xvfb, manager = desktop(width, height)
+        try:
+            if not wm:
+                manager.terminate()
+                manager.wait(5)
+            p = start(game)
+            win = findwindow(p)
+            deadline = time.monotonic() + 5
+            while True:
+                left, top, right, bottom = framed(win)
+                if (left >= 0 and top >= 0 and right <= width and bottom <= height) or time.monotonic() > deadline:
+                    break
+                time.sleep(0.1)
+            print(f"{width}x{height}: the window in its frame spans ({left}, {top}) to ({right}, {bottom})")
+            assert left >= 0 and top >= 0 and right <= width and bottom <= height, \
+                f"the window does not fit on the {width}x{height} screen"
+            pic = picture(win)
+            assert pic.w < 640 and abs(pic.w * 3 - pic.h * 4) < 4, f"the window is {pic.w}x{pic.h}, not below 1x at 4:3"
+            waitfor(lambda: screenshot().at(pic.x + pic.w // 2, pic.y + 5) == BLACK, TITLE + 5.0, "the board")
+            xdotool("key", "a")
+            ended(p, 5, f"{width}x{height} screen")
+        finally:
+            if manager.poll() is None:
+                manager.terminate()
+                manager.wait(5)
+            xvfb.terminate()
+            xvfb.wait(5)
 
 
 def quiet(game, fontdir):
