@@ -87,7 +87,7 @@ def idle(proc):
 
 
 def geometry(display):
-    out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Tolvenix$", "getwindowgeometry", "--shell"],
+    out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Tolvenix", "getwindowgeometry", "--shell"],
                          env={**os.environ, "DISPLAY": display}, capture_output=True, text=True).stdout
     g = dict(line.split("=", 1) for line in out.split())
     return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
@@ -256,7 +256,7 @@ def main():
         idle(proc)
         move = mover(display)
         for w, h in [(1280, 960), (640, 480)]:
-            subprocess.run(["xdotool", "search", "--name", "^Tolvenix$", "windowsize", "--sync", "%1", str(w), str(h)],
+            subprocess.run(["xdotool", "search", "--name", "^Tolvenix", "windowsize", "--sync", "%1", str(w), str(h)],
                            env=env, check=True)
             x, y, _, _ = geometry(display)
             move(x + w // 2, y + h // 2)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "host/host.h"
 #include "host/sdl/speaker.h"
@@ -83,12 +84,20 @@ void quietalsa(void)
         sethandler(alsasilent);
 }
 
+void openaudio(double now);
+
+// A sound server's driver starts only where its server answers. Others,
+// ALSA's among them, start on a machine without a sound card too, and their
+// threads would go on looking for one: there the device is tried at once.
 void startaudio(void)
 {
     if (sp.ready)
         return;
     quietalsa();
     sp.ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : -1;
+    const char *driver = sp.ready > 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+    if (driver && strcmp(driver, "pulseaudio") && strcmp(driver, "pipewire"))
+        openaudio(sdlnow());
 }
 
 // A short buffer, so that a tone starts and ends within a few ms of asking.
