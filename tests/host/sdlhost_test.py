@@ -6,6 +6,7 @@ environment variable TOLVENIX_TEST_DISPLAY. PROBE is the hostprobe program;
 CASE is one of the functions named in CASES below.
 """
 
+import contextlib
 import ctypes
 import os
 import select
@@ -201,10 +202,11 @@ def closewindow(window):
     x11.XCloseDisplay(dpy)
 
 
-def desktop(width, height):
-    """A desktop of its own: an X server of the given size with a window
-    manager on it, which this test's X calls then go to. Returns the two
-    processes."""
+@contextlib.contextmanager
+def desktop(width, height, wm=True):
+    """A desktop of its own for the time of a with block: an X server of the
+    given size, with a window manager on it unless wm is false, which this
+    test's X calls then go to. Gives the X server's process."""
     readfd, writefd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{width}x{height}x24",
                              "-nolisten", "tcp"], pass_fds=(writefd,), stdout=subprocess.DEVNULL,
@@ -218,16 +220,31 @@ def desktop(width, height):
         check(chunk, "the desktop's X server ended")
         number += chunk
     os.close(readfd)
+    shared = os.environ.get("TOLVENIX_TEST_DISPLAY")
     os.environ["TOLVENIX_TEST_DISPLAY"] = ":" + number.decode().strip()
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=xenv(), stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL)
-    deadline = time.monotonic() + TIMEOUT
-    while b"_NET_SUPPORTING_WM_CHECK(WINDOW)" not in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=xenv(), capture_output=True).stdout:
-        check(wm.poll() is None, "the window manager ended")
-        check(time.monotonic() < deadline, "the window manager did not take the screen")
-        time.sleep(0.05)
-    return xvfb, wm
+    manager = None
+    if wm:
+        manager = subprocess.Popen(["openbox", "--sm-disable"], env=xenv(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + TIMEOUT
+        while b"_NET_SUPPORTING_WM_CHECK(WINDOW)" not in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=xenv(), capture_output=True).stdout:
+            check(manager.poll() is None, "the window manager ended")
+            check(time.monotonic() < deadline, "the window manager did not take the screen")
+            time.sleep(0.05)
+    try:
+        yield xvfb
+    finally:
+        if manager:
+            manager.terminate()
+            manager.wait(TIMEOUT)
+        os.kill(xvfb.pid, signal.SIGCONT)  # in case a test stopped it
+        xvfb.terminate()
+        xvfb.wait(TIMEOUT)
+        if shared is None:
+            del os.environ["TOLVENIX_TEST_DISPLAY"]
+        else:
+            os.environ["TOLVENIX_TEST_DISPLAY"] = shared
 
 
 # The cases.
@@ -291,6 +308,9 @@ def buttons(probe):
     finish(p)
 
 
+CAPTURED = "Tolvenix (middle click frees the mouse)"
+
+
 def title(p):
     return xdo("getwindowname", p["window"]).strip()
 
@@ -325,19 +345,20 @@ def settled(p):
     return last
 
 
+def waittitle(p, wanted, what):
+    deadline = time.monotonic() + TIMEOUT
+    while title(p) != wanted:
+        check(time.monotonic() < deadline, f"{what}: the title stayed {title(p)!r}")
+        state(p)
+        time.sleep(0.02)
+
+
 def capture(p):
     """Resets the driver as the game does when its board comes up, and
     waits for the window to say that the mouse is captured."""
     check(ask(p, "reset") == "-1 2", "the reset reports a mouse with two buttons")
-    deadline = time.monotonic() + TIMEOUT
-    while title(p) != CAPTURED:
-        check(time.monotonic() < deadline, f"the window's title stayed {title(p)!r}")
-        state(p)
-        time.sleep(0.02)
+    waittitle(p, CAPTURED, "the reset")
     return settled(p)
-
-
-CAPTURED = "Tolvenix (middle click frees the mouse)"
 
 
 def captured(probe):
@@ -381,11 +402,7 @@ def freeing(probe):
     s = settled(p)
     check(s["pos"] == (220, 290), f"the pointer went to {s['pos']}")
     xdo("click", 2)
-    deadline = time.monotonic() + TIMEOUT
-    while title(p) != "Tolvenix":
-        check(time.monotonic() < deadline, f"after a middle click the title stayed {title(p)!r}")
-        state(p)
-        time.sleep(0.02)
+    waittitle(p, "Tolvenix", "a middle click")
     check(pointer() == (x + 441, y + 581), f"freed, the desktop pointer is at {pointer()}, not on game (220, 290)")
     check(settled(p)["mickeys"] == (0, 0), "freeing the mouse counted motion")
     # Free: one desktop pixel is one mickey, the pointer where the desktop's is.
@@ -403,11 +420,7 @@ def freeing(probe):
     s = until(p, lambda s: s["buttons"] == 1, "the left button held")
     check(s["pos"] == (300, 200), f"the click that captures acted at {s['pos']}")
     xdo("mouseup", 1)
-    deadline = time.monotonic() + TIMEOUT
-    while title(p) != CAPTURED:
-        check(time.monotonic() < deadline, f"a left click did not capture the mouse again: {title(p)!r}")
-        state(p)
-        time.sleep(0.02)
+    waittitle(p, CAPTURED, "a left click while free")
     check(ask(p, "press 0") == "0 1 300 200", "one left press where the pointer was")
     push(0, 10)
     s = settled(p)
@@ -632,8 +645,7 @@ def fullscreen(probe):
     """Under a window manager, Alt+Enter fills the screen with the picture
     scaled and centred, and the pointer maps onto it; again, and the window
     is back as it was."""
-    xvfb, wm = desktop(1600, 1200)
-    try:
+    with desktop(1600, 1200):
         p = openwindow(probe)
         windowed = geometry(p)
         check(windowed[2:] == (1280, 960), f"the window opened at {windowed[2]}x{windowed[3]}, not 1280x960")
@@ -658,27 +670,13 @@ def fullscreen(probe):
             time.sleep(0.05)
         check(state(p)["key"] == 0, "Alt+Enter put a key in the buffer")
         finish(p)
-    finally:
-        wm.terminate()
-        wm.wait(TIMEOUT)
-        xvfb.terminate()
-        xvfb.wait(TIMEOUT)
-
-
-def waittitle(p, wanted, what):
-    deadline = time.monotonic() + TIMEOUT
-    while title(p) != wanted:
-        check(time.monotonic() < deadline, f"{what}: the title stayed {title(p)!r}")
-        state(p)
-        time.sleep(0.02)
 
 
 def geometrychanges(probe):
     """Under a window manager, with the mouse captured and then free:
     fullscreen on and off, a resize and a move of the window count no
     motion, and the game's pointer keeps its place."""
-    xvfb, wm = desktop(1600, 1200)
-    try:
+    with desktop(1600, 1200):
         p = openwindow(probe)
         xdo("windowactivate", "--sync", p["window"])
         capture(p)
@@ -705,19 +703,13 @@ def geometrychanges(probe):
                 check(s["pos"] == before["pos"], f"{mode}: after the {what} the pointer is at {s['pos']}")
         check(state(p)["key"] == 0, "a key in the buffer")
         finish(p)
-    finally:
-        wm.terminate()
-        wm.wait(TIMEOUT)
-        xvfb.terminate()
-        xvfb.wait(TIMEOUT)
 
 
 def focus(probe):
     """Under a window manager, another window taking the focus frees the
     mouse; coming back by the keyboard leaves it free, and a click captures
     it again."""
-    xvfb, wm = desktop(1600, 1200)
-    try:
+    with desktop(1600, 1200):
         p = openwindow(probe)
         xdo("windowactivate", "--sync", p["window"])
         capture(p)
@@ -735,11 +727,6 @@ def focus(probe):
         xdo("click", 1)
         waittitle(p, CAPTURED, "a click after the focus came back")
         finish(p)
-    finally:
-        wm.terminate()
-        wm.wait(TIMEOUT)
-        xvfb.terminate()
-        xvfb.wait(TIMEOUT)
 
 
 CASES = {f.__name__: f for f in [scale2, scale1, buttons, captured, freeing, letgo, geometrychanges, focus, keys, close, signals, picture, screenless,

@@ -353,20 +353,10 @@ def rss(p):
         return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
 
 
-def ownx(width, height):
-    """An X server of the test's own, without a window manager, which the
-    test's X calls then go to: for faults that would harm the shared one."""
-    xvfb, wm = desktop(width, height)
-    wm.terminate()
-    wm.wait(5)
-    return xvfb
-
-
 def stoppedx(game, fontdir):
     """The X server stops answering (SIGSTOP) while the game runs: SIGTERM
     still ends the game, within its two seconds' grace, saying why."""
-    xvfb = ownx(1280, 1024)
-    try:
+    with desktop(1280, 1024, wm=False) as xvfb:
         p = start(game)
         pic = picture(findwindow(p))
         board(p, pic)
@@ -391,10 +381,6 @@ def stoppedx(game, fontdir):
         out, err = p.communicate(timeout=10)
         print(f"X server stopped: a second SIGINT ended the game {time.monotonic() - since:.2f} s later")
         assert p.returncode == 1 and "asked again" in err, f"exit status {p.returncode}: {err}"
-    finally:
-        os.kill(xvfb.pid, signal.SIGCONT)
-        xvfb.terminate()
-        xvfb.wait(5)
 
 
 def silentx(game, fontdir):
@@ -464,11 +450,7 @@ def smallscreen(game, fontdir):
     a window manager's frame round the window: the whole window on the
     screen, the picture shrunk to fit, and the game plays."""
     for width, height, wm in [(320, 240, False), (640, 480, True)]:
-        xvfb, manager = desktop(width, height)
-        try:
-            if not wm:
-                manager.terminate()
-                manager.wait(5)
+        with desktop(width, height, wm):
             p = start(game)
             win = findwindow(p)
             deadline = time.monotonic() + 5
@@ -485,12 +467,6 @@ def smallscreen(game, fontdir):
             waitfor(lambda: screenshot().at(pic.x + pic.w // 2, pic.y + 5) == BLACK, TITLE + 5.0, "the board")
             xdotool("key", "a")
             ended(p, 5, f"{width}x{height} screen")
-        finally:
-            if manager.poll() is None:
-                manager.terminate()
-                manager.wait(5)
-            xvfb.terminate()
-            xvfb.wait(5)
 
 
 def quiet(game, fontdir):
