@@ -2,6 +2,13 @@
 // screen, the sleeps that the game's waits become, and the speaker on Web
 // Audio.
 //
+// The game's picture goes to a canvas of its own, 640x480; the page's canvas
+// shows it filling the element it stands in, 4:3, in device pixels. At a
+// whole scale each game pixel is a square of device pixels; between whole
+// scales the picture is scaled by nearest neighbour to the next whole scale
+// up and from there smoothly down, so that every game pixel keeps the same
+// width and only its edges blend.
+//
 // The mouse is free or captured. Free, the page's pointer is the game's while
 // it is over the canvas (or drags from it), its motion counted one CSS pixel
 // a mickey and nothing counted for a way round outside. The first click on
@@ -13,8 +20,12 @@
 mergeInto(LibraryManager.library, {
   $web__deps: ['webunlock'],
   $web: {
-    canvas: null,
-    context: null,
+    canvas: null,     // on the page
+    view: null,       // its context
+    source: null,     // the game's picture
+    context: null,    // its context
+    between: null,    // the picture at the next whole scale up, when the size shown is none
+    watch: null,
     wake: null,       // resumes the sleeping game
     timer: 0,
     frameasked: false,
@@ -132,30 +143,31 @@ mergeInto(LibraryManager.library, {
 
     // Fingers on the picture. One that drags is the free mouse, the game's
     // pointer under it; one that lifts where it landed is a left click
-    // there, and two so a right click where the first landed. The page
-    // neither scrolls nor zooms meanwhile.
+    // there, and two so a right click where the first landed. Motion within
+    // the slop waits, so that a tap moves nothing; past it, all of it
+    // counts. The page neither scrolls nor zooms meanwhile.
     ontouch: function (e) {
       e.preventDefault();
-      var t = web.touch, f;
+      var t = web.touch, i, f;
       if (e.type === 'touchstart') {
         _webunlock();
         if (!t) {
           f = e.changedTouches[0];
-          t = web.touch = { id: f.identifier, from: [f.clientX, f.clientY], at: [f.clientX, f.clientY], fingers: 1, drag: false };
+          t = web.touch = { id: f.identifier, at: [f.clientX, f.clientY], from: {}, fingers: 0, strayed: false };
           var g = web.togame(f.clientX, f.clientY);
           _webfree(0, 0, g[0], g[1]);
         }
+        for (i = 0; i < e.changedTouches.length; i++)
+          t.from[e.changedTouches[i].identifier] = [e.changedTouches[i].clientX, e.changedTouches[i].clientY];
         t.fingers = Math.max(t.fingers, e.touches.length);
         return;
       }
       if (!t) return;
-      for (var i = 0; i < e.changedTouches.length; i++)
-        if (e.changedTouches[i].identifier === t.id) f = e.changedTouches[i];
-      if (f && e.type === 'touchmove' && t.fingers === 1) {
-        // Motion within the slop waits, so that a tap moves nothing; past it,
-        // all of it counts.
-        t.drag = t.drag || Math.hypot(f.clientX - t.from[0], f.clientY - t.from[1]) > web.slop;
-        if (t.drag) {
+      for (i = 0; i < e.changedTouches.length; i++) {
+        f = e.changedTouches[i];
+        var from = t.from[f.identifier];
+        if (from && Math.hypot(f.clientX - from[0], f.clientY - from[1]) > web.slop) t.strayed = true;
+        if (f.identifier === t.id && t.fingers === 1 && t.strayed) {
           var to = web.togame(f.clientX, f.clientY);
           _webfree(f.clientX - t.at[0], f.clientY - t.at[1], to[0], to[1]);
           t.at = [f.clientX, f.clientY];
@@ -163,9 +175,9 @@ mergeInto(LibraryManager.library, {
       }
       if (e.touches.length) return;
       web.touch = null;
-      if (e.type === 'touchend' && !t.drag) {
-        var at = web.togame(t.from[0], t.from[1]);
-        web.click(t.fingers > 1 ? 1 : 0, at);
+      if (e.type === 'touchend' && !t.strayed) {
+        var first = t.from[t.id];
+        web.click(t.fingers > 1 ? 1 : 0, web.togame(first[0], first[1]));
       }
     },
 
@@ -176,6 +188,49 @@ mergeInto(LibraryManager.library, {
       setTimeout(function () {
         _webbutton(button, 0);
       }, 50);
+    },
+
+    // The page's canvas as large as its element allows, 4:3, at whole device
+    // pixels on both sides and on the device's pixel grid.
+    fit: function () {
+      var canvas = web.canvas, room = canvas.parentElement.getBoundingClientRect();
+      var ratio = window.devicePixelRatio || 1;
+      var across = Math.floor(Math.min(room.width * ratio, room.height * ratio * 4 / 3) / 4) * 4;
+      var w = Math.max(4, across), h = w * 3 / 4;
+      var left = Math.round(room.left * ratio + (room.width * ratio - w) / 2) / ratio - room.left;
+      var top = Math.round(room.top * ratio + (room.height * ratio - h) / 2) / ratio - room.top;
+      canvas.style.left = left + 'px';
+      canvas.style.top = top + 'px';
+      canvas.style.width = w / ratio + 'px';
+      canvas.style.height = h / ratio + 'px';
+      if (canvas.width === w && canvas.height === h) return;
+      canvas.width = w;
+      canvas.height = h;
+      var scale = Math.ceil(w / web.width);
+      web.between = null;
+      if (w % web.width) {
+        web.between = document.createElement('canvas');
+        web.between.width = web.width * scale;
+        web.between.height = web.height * scale;
+      }
+      web.redraw(0, web.height);
+    },
+
+    // Rows top to top + count of the game's picture changed.
+    redraw: function (top, count) {
+      var view = web.view, canvas = web.canvas, between = web.between;
+      if (!between) {
+        var scale = canvas.width / web.width;
+        view.imageSmoothingEnabled = false;
+        view.drawImage(web.source, 0, top, web.width, count, 0, top * scale, canvas.width, count * scale);
+        return;
+      }
+      var up = between.width / web.width, into = between.getContext('2d');
+      into.imageSmoothingEnabled = false;
+      into.drawImage(web.source, 0, top, web.width, count, 0, top * up, between.width, count * up);
+      view.imageSmoothingEnabled = true;
+      view.imageSmoothingQuality = 'low';
+      view.drawImage(between, 0, 0, canvas.width, canvas.height);
     },
 
     listen: function (on) {
@@ -195,15 +250,23 @@ mergeInto(LibraryManager.library, {
   webopen__deps: ['$web'],
   webopen: function (selector, width, height) {
     var canvas = document.querySelector(UTF8ToString(selector));
-    var context = canvas && canvas.getContext && canvas.getContext('2d', { alpha: false });
-    if (!context) return -1;
-    canvas.width = width;
-    canvas.height = height;
+    var source = document.createElement('canvas');
+    var view = canvas && canvas.getContext && canvas.getContext('2d', { alpha: false });
+    var context = source.getContext && source.getContext('2d', { alpha: false });
+    if (!view || !context) return -1;
+    source.width = width;
+    source.height = height;
     canvas.style.cursor = 'none';
     web.canvas = canvas;
+    web.view = view;
+    web.source = source;
     web.context = context;
     web.width = width;
     web.height = height;
+    web.fit();
+    web.watch = new ResizeObserver(web.fit);
+    web.watch.observe(canvas.parentElement);
+    window.addEventListener('resize', web.fit);
     web.listen(true);
     web.announce('free');
     return 0;
@@ -214,11 +277,14 @@ mergeInto(LibraryManager.library, {
   webclose: function () {
     var canvas = web.canvas;
     web.context.fillStyle = '#000';
-    web.context.fillRect(0, 0, canvas.width, canvas.height);
+    web.context.fillRect(0, 0, web.width, web.height);
+    web.redraw(0, web.height);
+    web.watch.disconnect();
+    window.removeEventListener('resize', web.fit);
     canvas.style.cursor = '';
     web.listen(false);
     if (document.pointerLockElement === canvas) document.exitPointerLock();
-    web.canvas = web.context = null;
+    web.canvas = web.view = web.source = web.context = web.between = web.watch = null;
     web.captured = false;
     web.last = web.touch = null;
     web.announce('none');
@@ -229,6 +295,7 @@ mergeInto(LibraryManager.library, {
   webshow: function (rows, top, count, width) {
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, rows, width * count * 4);
     web.context.putImageData(new ImageData(bytes, width, count), 0, top);
+    web.redraw(top, count);
   },
 
   // 1 once for each animation frame that came.
@@ -282,6 +349,7 @@ mergeInto(LibraryManager.library, {
   webtone: function (hz) {
     var audio = web.audio;
     if (!audio) return;
+    if (Module['muted']) hz = 0;
     if (web.tone) {
       web.tone.stop();
       web.tone = null;

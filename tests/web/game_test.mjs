@@ -10,6 +10,85 @@ import {
 
 const known = glyphs(process.argv[3]);
 
+// How the page's canvas sits in the room the page leaves it: the part of
+// the room's width or height it covers, whichever is more, its backing store
+// in device pixels, and how far its edges lie off the device's pixel grid or
+// its size off the backing store's.
+function fitting(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen'), r = c.getBoundingClientRect();
+    const room = document.getElementById('stage').getBoundingClientRect(), ratio = devicePixelRatio;
+    const off = (v) => Math.abs(v - Math.round(v));
+    return {
+      cover: Math.max(r.width / room.width, r.height / room.height),
+      backing: [c.width, c.height],
+      offgrid: Math.max(off(r.left * ratio), off(r.top * ratio), Math.abs(r.width * ratio - c.width), Math.abs(r.height * ratio - c.height)),
+    };
+  });
+}
+
+// The rows of the hatching in the page's canvas, across the middle of each
+// game row of the three cell dividers that is like the rows above and below
+// it (so that blending up and down changes nothing): for each run of magenta
+// game pixels the width it covers in device pixels (each one counted by how
+// magenta it is) against the width its game pixels make at that scale, the
+// worst difference, and the most device pixels partly magenta at one run.
+function hatching(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen'), scale = c.width / 640;
+    const game = window.source_.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const magenta = (x, y) => game[(y * 640 + x) * 4] === 0xaa && game[(y * 640 + x) * 4 + 2] === 0xaa && game[(y * 640 + x) * 4 + 1] === 0;
+    const view = c.getContext('2d');
+    let runs = 0, error = 0, blended = 0;
+    for (const top of [119, 239, 359]) {
+      for (let y = top + 1; y < top + 10; y++) {
+        const like = (other) => [...Array(150).keys()].every((x) => magenta(x, y) === magenta(x, other));
+        if (!like(y - 1) || !like(y + 1)) continue;
+        const row = view.getImageData(0, Math.floor((y + 0.5) * scale), c.width, 1).data;
+        for (let x = 2; x < 150; x++) {
+          if (!magenta(x, y) || magenta(x - 1, y)) continue;
+          let end = x;
+          while (magenta(end + 1, y)) end++;
+          if (magenta(end + 2, y) || magenta(x - 2, y)) continue;
+          let width = 0, partly = 0;
+          for (let d = Math.floor((x - 1) * scale); d < Math.ceil((end + 2) * scale); d++) {
+            const v = row[d * 4] / 0xaa;
+            width += v;
+            if (v > 0.1 && v < 0.9) partly++;
+          }
+          runs++;
+          error = Math.max(error, Math.abs(width - (end + 1 - x) * scale));
+          blended = Math.max(blended, partly);
+        }
+      }
+    }
+    return { runs, error, blended };
+  });
+}
+
+// Game pixels of the picture that the page's canvas does not show as a
+// square of scale x scale device pixels of their colour.
+function squares(page, scale) {
+  return page.evaluate((s) => {
+    const c = document.getElementById('screen');
+    const game = window.source_.getContext('2d').getImageData(0, 0, 640, 480).data;
+    const shown = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let wrong = 0;
+    for (let y = 0; y < 480; y++)
+      for (let x = 0; x < 640; x++) {
+        const g = (y * 640 + x) * 4;
+        let same = true;
+        for (let dy = 0; dy < s; dy++)
+          for (let dx = 0; dx < s; dx++) {
+            const d = ((y * s + dy) * c.width + x * s + dx) * 4;
+            same &&= shown[d] === game[g] && shown[d + 1] === game[g + 1] && shown[d + 2] === game[g + 2];
+          }
+        if (!same) wrong++;
+      }
+    return wrong;
+  }, scale);
+}
+
 // The board's parts, in game pixels of the 640x480 screen.
 const firstbox = [321, 59, 639, 178];   // the first operand, right-justified
 const secondbox = [321, 179, 639, 298]; // the second
@@ -81,7 +160,7 @@ async function output(page) {
 }
 
 async function mouseline(page) {
-  return page.textContent('#mouse');
+  return page.textContent('#status');
 }
 
 const cases = {
@@ -108,38 +187,40 @@ const cases = {
     assert.deepEqual(page.errors, []);
   },
 
-  // The canvas at the largest whole scale that fits above the output,
-  // centred, pixels sharp, the page's cursor hidden over it; the driver's
-  // pointer drawn where the page's is, in game pixels at any scale.
-  async page(browser, url) {
-    for (const [viewport, scale] of [[small, 1], [large, 2], [{ width: 2000, height: 1600 }, 3]]) {
-      const page = await open(browser, url, viewport);
-      let pic = await board(page, 200, 150);
-      const b = await box(page);
-      assert.equal(b.width, WIDTH * scale);
-      assert.equal(b.height, HEIGHT * scale);
-      assert.ok(Math.abs(2 * b.left + b.width - viewport.width) <= 1, 'centred across');
-      const below = await page.evaluate(() => document.getElementById('output').getBoundingClientRect());
-      assert.ok(below.top >= b.top + b.height && below.bottom <= viewport.height, 'the output below it');
-      const style = await page.evaluate(() => {
-        const s = getComputedStyle(document.getElementById('screen'));
-        return [s.imageRendering, s.cursor];
-      });
-      assert.deepEqual(style, ['pixelated', 'none']);
-      // The arrow's black tip at the pointer, white inside it.
+  // The picture fills the room the page leaves it, 4:3, in whole device
+  // pixels on the device's grid: at a whole scale each game pixel an exact
+  // square; between whole scales sharp and even, each run of the hatching as
+  // wide as its game pixels make it and blended at its two edges only. The
+  // page's cursor is hidden over it, the driver's pointer drawn where the
+  // page's is.
+  async sizes(browser, url) {
+    const views = [[1920, 970, 1], [1366, 768, 1], [1280, 650, 1.5], [800, 600, 1]];
+    await Promise.all(views.map(async ([width, height, deviceScaleFactor]) => {
+      const page = await open(browser, url, { width, height }, { deviceScaleFactor });
+      const what = `at ${width}x${height}, ${deviceScaleFactor}`;
+      await board(page, 200, 150);
+      const fit = await fitting(page);
+      assert.ok(fit.cover >= 0.9, `${what}: covers ${fit.cover} of its room`);
+      assert.equal(fit.backing[0] * 3, fit.backing[1] * 4, `${what}: 4:3`);
+      // Layout rounds to 1/64 CSS pixel.
+      assert.ok(fit.offgrid < 0.05, `${what}: ${fit.offgrid} off the device's pixels`);
+      const even = await hatching(page);
+      assert.ok(even.runs > 20, `${what}: ${even.runs} runs of hatching`);
+      assert.ok(even.error < 0.5, `${what}: a run ${even.error} device pixels off its width`);
+      assert.ok(even.blended <= 2, `${what}: ${even.blended} device pixels blended at a run`);
+      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor), 'none');
+      const pic = await picture(page);
       assert.equal(pixel(pic, 200, 150), BLACK);
       assert.equal(pixel(pic, 201, 152), WHITE);
-      await page.mouse.move(...(await client(page, 100, 350)));
-      pic = await until(page, (p) => pixel(p, 101, 352) === WHITE, 'the pointer at 100,350');
-      assert.equal(pixel(pic, 201, 152), BLACK, 'the pointer gone from where it was');
       await page.close();
-    }
-    // Too small for 1x: the picture shrinks, 4:3, smoothed.
-    const page = await open(browser, url, { width: 500, height: 400 });
-    await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title');
-    const b = await box(page);
-    assert.ok(b.width <= 500 && b.top + b.height <= 400 && Math.abs(b.width * 3 - b.height * 4) < 1, 'fits, 4:3');
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).imageRendering), 'auto');
+    }));
+    // Room for exactly 2x.
+    const page = await open(browser, url, { width: 1700, height: 1000 });
+    await board(page, 200, 150);
+    const room = await page.evaluate(() => document.getElementById('stage').getBoundingClientRect().height);
+    await page.setViewportSize({ width: 1700, height: Math.ceil(1000 + 960 - room) });
+    await page.waitForFunction(() => document.getElementById('screen').width === 1280);
+    assert.equal(await squares(page, 2), 0, 'game pixels that are not 2x2 squares of their colour');
   },
 
   // The mouse free: the game's pointer where the page's is, its motion
@@ -287,14 +368,16 @@ const cases = {
   },
 
   // A lone modifier is no key; any other key ends the game, the screen goes
-  // dark and the page shows the farewell line.
+  // dark and the page shows the farewell line, and "Play again" brings the
+  // title back.
   async keys(browser, url) {
     const page = await open(browser, url);
     await board(page);
-    for (const key of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock'])
+    for (const key of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'Control+Equal', 'Control+Minus', 'Control+0',
+      'Alt+Enter', 'Meta+q', 'F11'])
       await page.keyboard.press(key);
     await settle(page);
-    assert.ok(isboard(await picture(page)), 'a modifier ended the game');
+    assert.ok(isboard(await picture(page)), 'a modifier or F11 ended the game');
     assert.equal(await output(page), '');
     await page.keyboard.press('q');
     await page.waitForFunction(() => document.getElementById('output').textContent !== '');
@@ -302,6 +385,9 @@ const cases = {
     assert.equal(count(await picture(page), BLACK), WIDTH * HEIGHT, 'the screen dark');
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor), 'auto');
     assert.deepEqual(page.errors, []);
+    await page.click('#again');
+    await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title again');
+    assert.equal(await output(page), '');
   },
 
   // The browser's own keys, pressed for real, do what the browser does with
@@ -331,6 +417,75 @@ const cases = {
     assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
   },
 
+  // On a phone: a one-finger drag is motion, one CSS pixel a mickey; a tap
+  // is a left click where it lands, a two-finger tap a right click; a pinch
+  // is neither and zooms nothing, nor does a drag scroll the page; "End
+  // game" is a key. The page tells how to play by touch.
+  async touch(browser, url) {
+    const page = await open(browser, url, { width: 390, height: 844 }, { deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    const fingers = await page.context().newCDPSession(page);
+    const touch = (type, ...points) => fingers.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y]) => ({ x, y })) });
+    await until(page, isboard, 'the board', 15000);
+    const shown = (selector) => page.evaluate((s) => [...document.querySelectorAll(s)].some((e) => e.offsetParent), selector);
+    assert.ok(await shown('.touchonly') && !(await shown('.mouseonly')), 'the how-to for touch');
+    // A page long enough to scroll, were the drag to do it.
+    await page.addStyleTag({ content: 'body { padding-bottom: 150vh; }' });
+    let at = await client(page, 240, 200);
+    await touch('touchStart', at);
+    for (let i = 1; i <= 50; i++)
+      await touch('touchMove', [at[0], at[1] + 2 * i]);
+    await touch('touchEnd');
+    await untilfirst(page, 101);
+    assert.deepEqual(await page.evaluate(() => [scrollY, visualViewport.scale]), [0, 1], 'the drag scrolled');
+    await touch('touchStart', at, [at[0] + 40, at[1]]);
+    for (let i = 1; i <= 10; i++)
+      await touch('touchMove', [at[0] - 5 * i, at[1]], [at[0] + 40 + 5 * i, at[1]]);
+    await touch('touchEnd');
+    await settle(page);
+    assert.deepEqual(await page.evaluate(() => [scrollY, visualViewport.scale]), [0, 1], 'the pinch zoomed');
+    assert.deepEqual(yellowlabels(await picture(page)), [0], 'the pinch was a click');
+    assert.equal(pixel(await picture(page), 5, 5), BLACK, 'the pinch was a click');
+    await page.touchscreen.tap(...(await client(page, ...column)));
+    await until(page, (p) => yellowlabels(p)[0] === 1, 'the next label in yellow');
+    await page.touchscreen.tap(...(await client(page, ...righthalf)));
+    await page.waitForFunction(() => window.tones_.length === 1 && window.tones_[0].stop);
+    at = await client(page, 400, 200);
+    await touch('touchStart', at);
+    for (let i = 1; i <= 10; i++)
+      await touch('touchMove', [at[0], at[1] + 2 * i]);
+    await touch('touchEnd');
+    await until(page, (p) => operands(p)[1] === 20, 'the second operand 20');
+    at = await client(page, ...middle);
+    await touch('touchStart', at, [at[0] + 30, at[1] + 30]);
+    await touch('touchEnd');
+    await until(page, (p) => pixel(p, 5, 5) === BLUE, 'a blue ground');
+    assert.deepEqual(yellowlabels(await picture(page)), [1], 'the two-finger tap was a left click');
+    await page.click('#end');
+    await page.waitForFunction(() => document.getElementById('output').textContent !== '');
+    assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
+    assert.deepEqual(page.errors, []);
+  },
+
+  // The fullscreen button: the picture fills the room the same way, all of
+  // the browser's window. A real Esc leaves fullscreen, as the browser has
+  // it, and is no key of the game's.
+  async fullscreen(browser, url) {
+    const page = await open(browser, url, null);
+    await board(page, 240, 200);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
+    await page.waitForFunction(() => document.getElementById('stage').getBoundingClientRect().height === innerHeight);
+    await settle(page);
+    const fit = await fitting(page);
+    assert.ok(fit.cover >= 0.99 && fit.offgrid < 0.05, JSON.stringify(fit));
+    xdo('mousemove', ...(await onscreen(page, 5, 5)));
+    xdo('key', 'Escape');
+    await page.waitForFunction(() => !document.fullscreenElement);
+    await settle(page);
+    assert.equal(await output(page), '', 'the Esc ended the game');
+    assert.ok(isboard(await picture(page)));
+  },
+
   // Frames only when something changed, never two in one animation frame:
   // idle on the board the page shows nothing and asks for nothing.
   async frames(browser, url) {
@@ -351,6 +506,45 @@ const cases = {
       assert.ok(ticks.some((t) => t > shown[i - 1].t && t <= shown[i].t), `frames ${i - 1} and ${i} in one animation frame`);
   },
 
+  // While the files arrive the page says so; where the game can't start it
+  // says why, in words: a file missing, no WebAssembly, the page opened from
+  // a file, no script at all.
+  async failures(browser, url) {
+    const status = (page) => page.textContent('#status');
+    let page = await browser.newPage();
+    let arrive;
+    const held = new Promise((resolve) => { arrive = resolve; });
+    await page.route('**/tolvenix.wasm', async (route) => {
+      await held;
+      await route.continue();
+    });
+    await page.goto(url);
+    assert.match(await status(page), /Loading/);
+    arrive();
+    await page.waitForFunction(() => !document.getElementById('status').textContent.includes('Loading'));
+    assert.match(await status(page), /The mouse is free/);
+    await page.close();
+    const cases = [
+      ['tolvenix.wasm missing', (p) => p.route('**/tolvenix.wasm', (r) => r.fulfill({ status: 404 })), url, /files did not arrive/],
+      ['tolvenix.js missing', (p) => p.route('**/tolvenix.js', (r) => r.fulfill({ status: 404 })), url, /files did not arrive/],
+      ['no WebAssembly', (p) => p.addInitScript(() => delete window.WebAssembly), url, /cannot run WebAssembly/],
+      ['a file', () => {}, `file://${process.argv[2]}/index.html`, /web server, not from a file/],
+    ];
+    for (const [what, setup, address, says] of cases) {
+      page = await browser.newPage();
+      await setup(page);
+      await page.goto(address);
+      await page.waitForFunction(() => document.getElementById('status').className === 'fail');
+      assert.match(await status(page), says, what);
+      await page.close();
+    }
+    const context = await browser.newContext({ javaScriptEnabled: false });
+    page = await context.newPage();
+    await page.goto(url);
+    assert.match(await page.innerText('body'), /turn JavaScript on/);
+    await context.close();
+  },
+
   // Where the canvas can't be drawn on, the game says so below it.
   async nocanvas(browser, url) {
     const page = await browser.newPage();
@@ -365,7 +559,7 @@ const cases = {
 };
 
 // The cases that need a real window, and those that need a window manager too.
-const where = { escape: 'display', browserkeys: 'desktop' };
+const where = { escape: 'display', browserkeys: 'desktop', fullscreen: 'desktop' };
 
 const name = process.argv[4];
 if (!cases[name]) {

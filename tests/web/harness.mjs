@@ -73,10 +73,10 @@ export async function onscreen(page, x, y) {
   return [Math.round((left + x) * ratio), Math.round((top + y) * ratio)];
 }
 
-// Before the page's own scripts: logs of every frame the game shows (when,
-// its rows, and the colour of the top-left corner inside the border if among
-// them), of the animation
-// frames as they come and of the tones (in page time, and in the audio
+// Before the page's own scripts: the canvas the game draws its picture on,
+// logs of every frame the game shows (when, its rows, and the colour of the
+// top-left corner inside the border if among them), of the animation frames
+// as they come and of the tones (in page time, and in the audio
 // context's time, which runs only while it plays), without changing what any
 // of them does.
 function watch() {
@@ -85,6 +85,7 @@ function watch() {
   window.tones_ = [];
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, ...rest) {
+    window.source_ = this.canvas;
     const d = image.data, i = ((5 - y) * image.width + 5) * 4;
     const corner = y <= 5 && 5 < y + image.height ? (d[i] << 16) | (d[i + 1] << 8) | d[i + 2] : -1;
     window.frames_.push({ t: performance.now(), top: y, rows: image.height, corner });
@@ -126,10 +127,11 @@ export function log(page, name) {
   return page.evaluate((n) => window[n + '_'], name);
 }
 
-// The canvas as the game last showed it: 0xRRGGBB for each game pixel.
+// The game's picture as it last showed it: 0xRRGGBB for each game pixel.
 export async function picture(page) {
   const text = await page.evaluate(() => {
-    const c = document.getElementById('screen');
+    const c = window.source_;
+    if (!c) return btoa('\0'.repeat(640 * 480 * 4));
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
     let s = '';
     for (let i = 0; i < d.length; i += 0x8000)
