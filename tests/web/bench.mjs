@@ -1,25 +1,43 @@
-// Figures for the browser version: the size of the page's files as a server
-// sends them compressed (goal at most 1 MB), and the CPU the tab takes while
-// the game idles on the board for 10 s (goal at most 5% of one core), before
-// any click and once a beep has made the audio context.
-//   node bench.mjs <folder of the built page>
+// Figures for the browser version: the size of the published files as the
+// server sends them compressed (goal at most 100 KB, manifest and icons
+// included), the time from navigation to the title's first frame on this
+// machine (goal at most 150 ms), and the CPU all of Chromium takes while the
+// game idles on the board for 10 s (goal at most 1% of one core), before any
+// click, and once a beep has made the audio context with the mouse captured
+// and freed.
+//   node bench.mjs <the published folder>
 
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
-import { board, client, open, run } from './harness.mjs';
+import { board, client, DARKGRAY, log, open, pixel, run, until } from './harness.mjs';
 
-const IDLE = 10000;
+const IDLE = 10000, STARTS = 7;
 
 function sizes(folder) {
   let total = 0;
-  for (const name of ['index.html', 'tolvenix.js', 'tolvenix.wasm']) {
-    const raw = fs.readFileSync(path.join(folder, name));
-    const packed = zlib.gzipSync(raw, { level: 9 }).length;
+  for (const name of fs.readdirSync(folder).filter((n) => !n.endsWith('.gz')).sort()) {
+    const raw = fs.statSync(path.join(folder, name)).size;
+    const packed = fs.statSync(path.join(folder, name + '.gz')).size;
     total += packed;
-    console.log(`${name}: ${raw.length} bytes, ${packed} gzip-compressed`);
+    console.log(`${name}: ${raw} bytes, ${packed} gzip-compressed`);
   }
-  console.log(`page: ${total} bytes gzip-compressed (goal at most 1048576)`);
+  console.log(`page: ${total} bytes gzip-compressed (goal at most 102400)`);
+}
+
+// Each start in a fresh profile, as a first visit: from the navigation to
+// the frame the title first reaches the canvas in, in the page's own clock.
+async function starts(browser, url) {
+  const times = [];
+  for (let i = 0; i < STARTS; i++) {
+    const context = await browser.newContext({ viewport: { width: 1400, height: 1100 } });
+    const page = await open(context, url);
+    await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title');
+    times.push((await log(page, 'frames')).find((f) => f.corner === DARKGRAY).t);
+    await context.close();
+  }
+  times.sort((a, b) => a - b);
+  console.log(`navigation to the title's first frame: median ${times[STARTS >> 1].toFixed(1)} ms of ${STARTS} starts, ` +
+    `fastest ${times[0].toFixed(1)}, slowest ${times[STARTS - 1].toFixed(1)} (goal at most 150 ms)`);
 }
 
 // The busy time of the tab's main thread, from DevTools' metrics, and the
@@ -40,11 +58,12 @@ async function idle(page, tab, browser, what) {
   const after = await cputime(tab, browser);
   const percent = (s) => ((100 * s) / (IDLE / 1000)).toFixed(2);
   console.log(`idle on the board ${what}, ${IDLE / 1000} s: tab main thread ${percent(after.task - before.task)}% ` +
-    `of one core, all of Chromium ${percent(after.all - before.all)}% (goal at most 5%)`);
+    `of one core, all of Chromium ${percent(after.all - before.all)}% (goal at most 1%)`);
 }
 
 run(async (browser, url) => {
   sizes(process.argv[2]);
+  await starts(browser, url);
   const page = await open(browser, url);
   const tab = await page.context().newCDPSession(page);
   await tab.send('Performance.enable');
@@ -54,6 +73,10 @@ run(async (browser, url) => {
   await page.mouse.move(...(await client(page, 500, 400)));
   await page.mouse.down();
   await page.mouse.up();
+  await page.waitForFunction(() => document.pointerLockElement);
   await page.waitForFunction(() => window.tones_.length === 1 && window.tones_[0].stop);
-  await idle(page, tab, whole, 'after a beep');
+  await idle(page, tab, whole, 'after a beep, the mouse captured');
+  await page.evaluate(() => document.exitPointerLock());
+  await page.waitForFunction(() => !document.pointerLockElement);
+  await idle(page, tab, whole, 'after a beep, the mouse freed');
 });

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import {
   EGA, BLACK, BLUE, GREEN, DARKGRAY, YELLOW, WHITE, WIDTH, HEIGHT,
-  board, box, client, count, glyphs, isboard, log, onscreen, open, picture, pixel, readnumber, run, shape, until, xdo,
+  board, box, client, count, glyphs, isboard, log, onscreen, open, picture, pixel, readnumber, run, shape, until, watch, xdo,
 } from './harness.mjs';
 
 const known = glyphs(process.argv[3]);
@@ -271,12 +271,18 @@ const cases = {
     assert.match(await mouseline(page), /captured.*Esc/);
     let at = await client(page, ...column);
     at = await nudge(page, at, 0, 2000, 10);
+    // The arrow's white starts two rows below its tip: on the last row only
+    // the tip shows.
+    const whitefrom = (pic) => {
+      for (let y = 455; y < HEIGHT; y++)
+        if (count(pic, WHITE, column[0] - 5, y, column[0] + 5, y)) return y;
+      return null;
+    };
     let pic = await untilfirst(page, 2001);
-    assert.equal(pixel(pic, column[0], HEIGHT - 1), BLACK, 'the pointer on the last row');
+    assert.equal(whitefrom(pic), null, 'the pointer on the last row');
     at = await nudge(page, at, 0, -10);
     pic = await untilfirst(page, 1991);
-    assert.equal(pixel(pic, column[0], HEIGHT - 6), BLACK, 'the pointer 5 rows up');
-    assert.equal(pixel(pic, column[0] + 1, HEIGHT - 4), WHITE);
+    assert.equal(whitefrom(pic), HEIGHT - 4, 'the pointer 5 rows up');
     at = await nudge(page, at, 0, -1990, 10);
     await untilfirst(page, 1);
     at = await nudge(page, at, 0, 3);
@@ -542,6 +548,31 @@ const cases = {
     page = await context.newPage();
     await page.goto(url);
     assert.match(await page.innerText('body'), /turn JavaScript on/);
+    await context.close();
+  },
+
+  // After one visit the page's files are kept: with the network cut, a
+  // reload still shows the title and the board. The page can be installed:
+  // its manifest names it and its icons, on a black ground.
+  async offline(browser, url) {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => (await (await caches.open('tolvenix')).keys()).length >= 7);
+    const manifest = await (await page.request.get(url + 'manifest.webmanifest')).json();
+    assert.equal(manifest.name, 'Tolvenix');
+    assert.equal(manifest.background_color, '#000000');
+    for (const icon of manifest.icons) {
+      const image = await page.request.get(url + icon.src);
+      const png = await image.body();
+      assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+    }
+    await context.setOffline(true);
+    await page.addInitScript(watch);
+    await page.reload();
+    await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title offline');
+    await until(page, isboard, 'the board offline');
     await context.close();
   },
 

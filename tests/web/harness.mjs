@@ -17,7 +17,10 @@ export const EGA = [
 export const BLACK = EGA[0], BLUE = EGA[1], GREEN = EGA[2], MAGENTA = EGA[5];
 export const DARKGRAY = EGA[8], YELLOW = EGA[14], WHITE = EGA[15];
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+};
 
 // Serves the folder on 127.0.0.1 at a free port; resolves to its address.
 export function serve(folder) {
@@ -79,7 +82,7 @@ export async function onscreen(page, x, y) {
 // as they come and of the tones (in page time, and in the audio
 // context's time, which runs only while it plays), without changing what any
 // of them does.
-function watch() {
+export function watch() {
   window.frames_ = [];
   window.ticks_ = [];
   window.tones_ = [];
