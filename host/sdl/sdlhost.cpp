@@ -1,5 +1,6 @@
 // The machine on SDL2: a window showing the picture, the mouse driver fed by
-// the window's pointer, keys, the speaker on SDL audio and the clock.
+// the mouse it captures (or, freed, by the desktop's pointer over the
+// window), keys and the waits. The speaker and the clock are in sdlaudio.cpp.
 
 #include "host/sdl/sdlhost.h"
 
