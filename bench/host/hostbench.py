@@ -8,8 +8,8 @@ of its own (Xvfb), or under TOLVENIX_TEST_DISPLAY when that is set.
 
 1. Idle: the program loops as the game does with nothing happening, for 10 s;
    its CPU time comes from /proc/PID/stat.
-2. Latency: the pointer is moved through xdotool's library, each move timed
-   just before it is sent; the program reports when the frame showing its
+2. Latency: the mouse is moved through xdotool's library, by relative
+   motion, each move timed just before it is sent; the program reports when the frame showing its
    answer was presented. Spaced moves find a frame due at once; a stream of
    moves every 4 ms has frames wait for the refresh (REFRESH_HZ, 60 unless
    given), and the figure beyond that wait is what the host adds.
@@ -86,36 +86,34 @@ def idle(proc):
           f"({seconds * 1000:.0f} ms CPU, {(s1 - s0) / (t1 - t0):.1f} wake-ups a second)")
 
 
-def geometry(display):
-    out = subprocess.run(["xdotool", "search", "--sync", "--name", "^Tolvenix", "getwindowgeometry", "--shell"],
-                         env={**os.environ, "DISPLAY": display}, capture_output=True, text=True).stdout
-    g = dict(line.split("=", 1) for line in out.split())
-    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
-
-
 def mover(display):
+    """Relative motion, as a mouse makes it: the host counts the device's
+    motion while the mouse is captured, so a jump of the X pointer would not
+    move the program's."""
     xdo = ctypes.CDLL("libxdo.so.3")
     xdo.xdo_new.restype = ctypes.c_void_p
     xdo.xdo_new.argtypes = [ctypes.c_char_p]
-    xdo.xdo_move_mouse.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int]
+    xdo.xdo_move_mouse_relative.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
     handle = xdo.xdo_new(display.encode())
     if not handle:
         fail("xdo_new failed")
 
-    def move(x, y):
+    def move(dx, dy):
         t = time.monotonic_ns()
-        xdo.xdo_move_mouse(handle, x, y, 0)
+        xdo.xdo_move_mouse_relative(handle, dx, dy)
         return t
 
     return move
 
 
-def targets(display, count):
-    """Root points inside the window, row by row, each on a new game pixel."""
-    x, y, w, h = geometry(display)
-    step = 3 * max(1, w // 640)
-    columns, rows = (w - 80) // step, (h - 80) // step
-    return [(x + 40 + (i % columns) * step, y + 40 + (i // columns % rows) * step) for i in range(count)]
+def path(count):
+    """Relative steps along rows of 40, back and forth, each row lower than
+    the last, so that the pointer stays on the picture."""
+    steps, along = [], 0
+    while len(steps) < count:
+        steps.append((3 if along // 40 % 2 == 0 else -3, 0) if along % 40 else (0, 4))
+        along += 1
+    return steps
 
 
 def figures(name, values):
@@ -129,13 +127,13 @@ def frame(line):
     return began, ended, (x, y)
 
 
-def spaced(readline, display, move):
+def spaced(readline, move):
     """Each move on its own, 30 to 50 ms after the last frame: a frame is due
-    at once."""
+    at once. Back and forth, so that each move shows."""
     reaction, presenting, total = [], [], []
-    for x, y in targets(display, 200):
+    for i in range(200):
         time.sleep(random.uniform(0.03, 0.05))
-        sent = move(x, y)
+        sent = move(6 if i % 2 == 0 else -6, 0)
         line = readline()
         if line is None:
             fail("no frame answered a move")
@@ -149,24 +147,24 @@ def spaced(readline, display, move):
     figures("the present call itself (the X server's software display)", presenting)
 
 
-def stream(readline, display, move, period):
+def stream(readline, move, period):
     """A move every 4 ms for 2 s; frames then wait for the refresh."""
-    x0, y0, w, h = geometry(display)
-    scale = w / 640
-    sent = {}
-    for x, y in targets(display, 500):
-        sent[(int((x - x0) / scale), int((y - y0) / scale))] = move(x, y)
+    sent = []
+    for dx, dy in path(500):
+        sent.append(move(dx, dy))
         time.sleep(0.004)
     frames = []
     while (line := readline(0.3)) is not None:
         frames.append(frame(line))
-    # A frame answers the move whose game pixel it shows; it may show it no
-    # sooner than a refresh after the frame before.
+    # A frame is taken to answer the newest move sent before it began (the
+    # host takes all the motion waiting before it draws; a move still on its
+    # way to it counts as answered too soon); it may show it no sooner than a
+    # refresh after the frame before.
     total, beyond, gaps = [], [], []
     previous = None
-    for began, ended, pixel in frames:
-        if pixel in sent:
-            arrived = sent[pixel]
+    for began, ended, _ in frames:
+        arrived = max((t for t in sent if t < began), default=None)
+        if arrived is not None:
             due = arrived if previous is None else max(arrived, previous + period)
             total.append(ended - arrived)
             beyond.append(max(0, began - due))
@@ -256,15 +254,15 @@ def main():
         idle(proc)
         move = mover(display)
         for w, h in [(1280, 960), (640, 480)]:
-            subprocess.run(["xdotool", "search", "--name", "^Tolvenix", "windowsize", "--sync", "%1", str(w), str(h)],
-                           env=env, check=True)
-            x, y, _, _ = geometry(display)
-            move(x + w // 2, y + h // 2)
+            # The X pointer back inside the window, which may have shrunk
+            # from under it; a jump, which moves nothing of the program's.
+            subprocess.run(["xdotool", "search", "--name", "^Tolvenix", "windowsize", "--sync", "%1", str(w), str(h),
+                            "mousemove", "--window", "%1", str(w // 2), str(h // 2)], env=env, check=True)
             while readline(0.3) is not None:
                 pass
             print(f"window {w}x{h}:")
-            spaced(readline, display, move)
-            stream(readline, display, move, period)
+            spaced(readline, move)
+            stream(readline, move, period)
         proc.kill()
         proc.wait()
         sound(program, display)
