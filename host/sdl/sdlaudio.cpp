@@ -36,6 +36,7 @@ struct speaker {
     double started = 0; // when sound began it, on the game's side
     long sounded = 0;   // samples of it played
     long length = -1;   // samples it is to last, -1 until nosound
+    double ended = 0;   // when nosound ended it
     double phase = 0;
 };
 speaker sp;
@@ -44,13 +45,19 @@ speaker sp;
 // placed a buffer after the calls that make it: it starts a buffer after
 // sound, inside the first buffer it falls in rather than at that buffer's
 // start, and lasts as long as from sound to nosound, to the sample. The
-// buffers then never run past its end before nosound gives it.
+// buffers then never run past its end before nosound gives it. Where the
+// server ran short of samples (a busy machine), the tone is behind: what is
+// left of it two buffers after nosound is dropped, so that it does not ring
+// on past its time.
 void fill(void *, Uint8 *stream, int len)
 {
     int16_t *out = reinterpret_cast<int16_t *>(stream);
     int n = len / 2, from = 0;
+    double now = sdlnow(), buffer = 1000.0 * n / sp.rate;
     if (sp.hz && !sp.sounded)
-        from = std::clamp(n - int((sdlnow() - sp.started) * sp.rate / 1000), 0, n);
+        from = std::clamp(n - int((now - sp.started) * sp.rate / 1000), 0, n);
+    if (sp.hz && sp.length >= 0 && now - sp.ended > 2 * buffer)
+        sp.hz = 0;
     double step = double(sp.hz) / sp.rate;
     for (int i = 0; i < n; i++) {
         if (sp.hz && sp.length >= 0 && sp.sounded >= sp.length)
@@ -188,8 +195,10 @@ void nosound(void)
         return;
     double now = sdlnow();
     SDL_LockAudioDevice(sp.device);
-    if (sp.hz && sp.length < 0)
+    if (sp.hz && sp.length < 0) {
         sp.length = std::max(sp.sounded, std::lround((now - sp.started) * sp.rate / 1000));
+        sp.ended = now;
+    }
     SDL_UnlockAudioDevice(sp.device);
     sp.quiet = now;
 }
