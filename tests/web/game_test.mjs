@@ -350,7 +350,7 @@ const cases = {
 
   // A left click on the right half beeps, a square wave at 8000 Hz for about
   // 100 ms, and hands the mouse to the other number; a click in the column
-  // is silent.
+  // is silent, and so is everything with the page's sound off.
   async beep(browser, url) {
     const page = await open(browser, url, large);
     await board(page);
@@ -370,6 +370,17 @@ const cases = {
     at = await nudge(page, at, 0, 20);
     pic = await until(page, (p) => shape(p, YELLOW, ...secondbox) !== second, 'the second number to change');
     assert.equal(shape(pic, YELLOW, ...firstbox), first, 'the first number changed');
+    // With the sound off the switch is silent; on again, it beeps.
+    await release(page);
+    await page.click('#sound');
+    assert.equal(await page.textContent('#sound'), 'Sound: off');
+    await click(page, righthalf);
+    await settle(page);
+    assert.equal((await log(page, 'tones')).filter((t) => t.hz).length, 1, 'a beep with the sound off');
+    await release(page);
+    await page.click('#sound');
+    await click(page, righthalf);
+    await page.waitForFunction(() => window.tones_.length === 2);
     assert.deepEqual(page.errors, []);
   },
 
