@@ -344,7 +344,8 @@ mergeInto(LibraryManager.library, {
     web.audio.suspend();
   },
 
-  // A square wave at about -12 dBFS, hz 0 for silence.
+  // A square wave at about -12 dBFS, hz 0 for silence; silence too while
+  // the page has its sound off (Module.muted).
   webtone__deps: ['$web'],
   webtone: function (hz) {
     var audio = web.audio;

@@ -163,6 +163,19 @@ async function mouseline(page) {
   return page.textContent('#status');
 }
 
+// The game goes on: no farewell, the board still up.
+async function playing(page, what) {
+  await settle(page);
+  assert.equal(await output(page), '', `${what} ended the game`);
+  assert.ok(isboard(await picture(page)), `${what} took the board away`);
+}
+
+// The game has ended, and said so.
+async function farewell(page) {
+  await page.waitForFunction(() => document.getElementById('output').textContent !== '');
+  assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
+}
+
 const cases = {
   // The fan: the line to bottom pixel x in colour x mod 16, colour 0 showing
   // the dark grey ground, inside a white border; then the board five
@@ -307,12 +320,9 @@ const cases = {
     xdo('key', 'Escape');
     await page.waitForFunction(() => !document.pointerLockElement);
     assert.match(await mouseline(page), /free/);
-    await settle(page);
-    assert.equal(await output(page), '', 'the Esc ended the game');
-    assert.ok(isboard(await picture(page)));
+    await playing(page, 'the Esc');
     xdo('key', 'Escape');
-    await page.waitForFunction(() => document.getElementById('output').textContent !== '');
-    assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
+    await farewell(page);
   },
 
   // Each left click in the column turns the next label yellow, round to the
@@ -393,12 +403,9 @@ const cases = {
     for (const key of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'Control+Equal', 'Control+Minus', 'Control+0',
       'Alt+Enter', 'Meta+q', 'F11'])
       await page.keyboard.press(key);
-    await settle(page);
-    assert.ok(isboard(await picture(page)), 'a modifier or F11 ended the game');
-    assert.equal(await output(page), '');
+    await playing(page, 'a modifier or F11');
     await page.keyboard.press('q');
-    await page.waitForFunction(() => document.getElementById('output').textContent !== '');
-    assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
+    await farewell(page);
     assert.equal(count(await picture(page), BLACK), WIDTH * HEIGHT, 'the screen dark');
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor), 'auto');
     assert.deepEqual(page.errors, []);
@@ -426,12 +433,9 @@ const cases = {
     xdo('key', 'F11');
     await page.waitForFunction(() => window.innerHeight < screen.height);
     xdo('key', 'alt+Return');
-    await settle(page);
-    assert.equal(await output(page), '', 'a key of the browser\'s ended the game');
-    assert.ok(isboard(await picture(page)));
+    await playing(page, 'a key of the browser\'s');
     xdo('key', 'q');
-    await page.waitForFunction(() => document.getElementById('output').textContent !== '');
-    assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
+    await farewell(page);
   },
 
   // On a phone: a one-finger drag is motion, one CSS pixel a mickey; a tap
@@ -478,8 +482,7 @@ const cases = {
     await until(page, (p) => pixel(p, 5, 5) === BLUE, 'a blue ground');
     assert.deepEqual(yellowlabels(await picture(page)), [1], 'the two-finger tap was a left click');
     await page.click('#end');
-    await page.waitForFunction(() => document.getElementById('output').textContent !== '');
-    assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
+    await farewell(page);
     assert.deepEqual(page.errors, []);
   },
 
@@ -498,9 +501,7 @@ const cases = {
     xdo('mousemove', ...(await onscreen(page, 5, 5)));
     xdo('key', 'Escape');
     await page.waitForFunction(() => !document.fullscreenElement);
-    await settle(page);
-    assert.equal(await output(page), '', 'the Esc ended the game');
-    assert.ok(isboard(await picture(page)));
+    await playing(page, 'the Esc');
   },
 
   // Frames only when something changed, never two in one animation frame:
