@@ -273,7 +273,7 @@ const cases = {
   // The first click on the canvas captures the mouse and is the game's click
   // where it lands. Captured, the mouse's own motion counts, one unit a
   // mickey however far past the picture's edge it goes, and moves the game's
-  // pointer, which stops at the edge.
+  // pointer, which stops at the edge. The game's end frees it.
   async capture(browser, url) {
     const page = await open(browser, url, small);
     await board(page, column[0], column[1]);
@@ -302,6 +302,10 @@ const cases = {
     await untilfirst(page, 4);
     await nudge(page, at, 0, -1);
     await untilfirst(page, 3);
+    // The end of the game lets the mouse go.
+    await page.keyboard.press('q');
+    await farewell(page);
+    await page.waitForFunction(() => !document.pointerLockElement);
     assert.deepEqual(page.errors, []);
   },
 
