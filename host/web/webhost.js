@@ -15,7 +15,8 @@
 // the canvas captures it (Pointer Lock, which a page may ask for only in
 // answer to a click): the mouse's own motion is counted then and moves the
 // game's pointer, which stops at the picture's edges. Esc frees it, as
-// browsers do. The page hears of each change through Module.onmouse.
+// browsers do. The page hears of each change through Module.onmouse: 'free',
+// 'captured', or 'none' once the game's screen has closed.
 
 mergeInto(LibraryManager.library, {
   $web__deps: ['webunlock'],
@@ -25,7 +26,7 @@ mergeInto(LibraryManager.library, {
     source: null,     // the game's picture
     context: null,    // its context
     between: null,    // the picture at the next whole scale up, when the size shown is none
-    watch: null,
+    watch: null,      // keeps the page's canvas fitted to its element
     wake: null,       // resumes the sleeping game
     timer: 0,
     frameasked: false,
@@ -51,7 +52,7 @@ mergeInto(LibraryManager.library, {
       e.preventDefault();
     },
 
-    width: 0,
+    width: 0,         // of the game's picture
     height: 0,
     last: null,       // the page's pointer, client CSS pixels, while the game's is under it
     captured: false,
