@@ -414,8 +414,12 @@ def flood(game, fontdir):
     """30,000 clicks as fast as xdotool sends them, during the title with the
     mouse not yet captured and on the board with it captured: the memory
     stays where it was, and the next key ends the game."""
+    # A sanitized build holds freed memory back a while before it is used
+    # again; a small hold keeps what is measured the program's own.
+    env = dict(xenv())
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=1"]))
     for when in ["title", "board"]:
-        p = start(game)
+        p = start(game, env=env)
         pic = picture(findwindow(p))
         if when == "board":
             board(p, pic)
