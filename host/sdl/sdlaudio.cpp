@@ -21,9 +21,10 @@ namespace {
 
 const int16_t amplitude = 8231; // a square wave at about -12 dBFS
 // Opening the device after the subsystem has started takes 2 to 12 ms with
-// PulseAudio (a connection and a stream); closing it, some 12 ms. Two
-// seconds keeps it for a player clicking on, and closes it long before a
-// game at rest has cost the server much.
+// PulseAudio (a connection and a stream), some 6 ms with PipeWire's own
+// driver; closing it, some 12 ms and 1 ms. Two seconds keeps it for a
+// player clicking on, and closes it long before a game at rest has cost
+// the server much.
 const double closedelay = 2000;
 
 struct speaker {
@@ -93,6 +94,26 @@ void quietalsa(void)
 
 void openaudio(double now);
 
+// SDL tries PulseAudio first, and under PipeWire that is its PulseAudio
+// layer, which keeps three of its smallest requests (16 ms) queued ahead of
+// the graph whatever the stream asks: a tone through it is heard some 27 ms
+// after it is made, through PipeWire's own driver some 11. So PipeWire's
+// driver comes first where its server has a sink to play on (a PipeWire
+// that serves only video, beside PulseAudio, has none). A driver the player
+// names in SDL_AUDIODRIVER overrides the hint and is the one tried.
+int startpipewire(void)
+{
+    if (!SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire"))
+        return 0;
+    int started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (started && SDL_GetNumAudioDevices(0) < 1) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        started = 0;
+    }
+    SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    return started;
+}
+
 // A sound server's driver starts only where its server answers. Others,
 // ALSA's among them, start on a machine without a sound card too, and their
 // threads would go on looking for one: there the device is tried at once.
@@ -101,7 +122,7 @@ void startaudio(void)
     if (sp.ready)
         return;
     quietalsa();
-    sp.ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : -1;
+    sp.ready = startpipewire() || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : -1;
     const char *driver = sp.ready > 0 ? SDL_GetCurrentAudioDriver() : nullptr;
     if (driver && strcmp(driver, "pulseaudio") && strcmp(driver, "pipewire"))
         openaudio(sdlnow());

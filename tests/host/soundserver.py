@@ -47,13 +47,15 @@ class soundserver:
 
     def startpipewire(self):
         # The graph runs at the sink's rate; the PulseAudio layer's socket is
-        # the one named here. No session bus: WirePlumber does without.
+        # the one named here. The sink has a description, as a desktop's
+        # have: SDL's PipeWire driver lists no sink without one.
         conf = os.path.join(self.dir, "pipewire", "pipewire.conf.d")
         os.makedirs(conf)
         with open(os.path.join(conf, "null.conf"), "w") as f:
             f.write(f"context.properties = {{ default.clock.rate = {self.rate} }}\n"
                     "context.objects = [ { factory = adapter args = { factory.name = support.null-audio-sink "
-                    "node.name = \"null\" media.class = Audio/Sink audio.position = [ FL FR ] "
+                    "node.name = \"null\" node.description = \"Null Output\" media.class = Audio/Sink "
+                    "audio.position = [ FL FR ] "
                     "monitor.channel-volumes = true object.linger = true } } ]\n")
         pulse = os.path.join(self.dir, "pipewire", "pipewire-pulse.conf.d")
         os.makedirs(pulse)
@@ -84,10 +86,13 @@ class soundserver:
                         if n.endswith(".log"))
 
     def env(self, base=None):
-        """An environment whose SDL and PulseAudio clients reach this server."""
+        """An environment whose SDL and PulseAudio clients reach this server,
+        PipeWire's own clients too where it is PipeWire, as on a desktop."""
         env = dict(os.environ if base is None else base)
         env.pop("SDL_AUDIODRIVER", None)
         env["PULSE_SERVER"] = "unix:" + self.socket
+        if self.kind == "pipewire":
+            env["PIPEWIRE_RUNTIME_DIR"] = self.dir
         return env
 
     def pactl(self, *args):
@@ -119,8 +124,15 @@ class recording:
 
     def __init__(self, server):
         self.rate = server.rate
+        # The monitor's latency moves what it times: asked for 20 ms, the
+        # beeps' onsets read some 20 ms earlier under either server, for 100
+        # ms some 95 ms, the null sink then mixing blocks that long ahead of
+        # its clock. The smallest leaves the server's own block. One
+        # speaker's channel is what a speaker plays: PipeWire mixes the
+        # sink's two into one at 3 dB above either, PulseAudio at their mean.
         self.proc = subprocess.Popen(["parec", "--device=null.monitor", "--format=s16le", f"--rate={self.rate}",
-                                      "--channels=1", "--raw", "--latency-msec=2"], env=server.env(),
+                                      "--channels=1", "--channel-map=front-left", "--raw", "--latency-msec=2"],
+                                     env=server.env(),
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.chunks = []
         self.thread = threading.Thread(target=self.read, daemon=True)
