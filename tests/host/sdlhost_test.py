@@ -592,19 +592,42 @@ def pulse(probe):
     """With a sound server of its own: no stream of the probe's before a
     tone, the tone played as a square wave at its pitch, and once the tone
     has ended and the speaker's close delay passed, no stream left."""
-    server = soundserver()
+    def session(p, server):
+        check(server.streams() == [], f"before any tone the probe has streams {server.streams()}")
+        check(ask(p, "tone 8000 100") == "ok", "the tone did not finish")
+        # Each pause is a host call, in which the speaker closes its device.
+        deadline = time.monotonic() + TIMEOUT
+        while server.streams():
+            check(time.monotonic() < deadline, f"after the tone the probe kept streams {server.streams()}")
+            check(ask(p, "pause 200") == "ok", "the pause did not finish")
+    played(probe, "pulseaudio", session)
+
+
+def pipewire(probe):
+    """Under PipeWire the tone is a stream of PipeWire's own, not one through
+    its PulseAudio layer, which holds 16 ms more ahead of the graph; the
+    server plays it as the square wave it is."""
+    def session(p, server):
+        check(ask(p, "tone 8000 100") == "ok", "the tone did not finish")
+        # The device stays open for the speaker's close delay.
+        inputs = server.pactl("list", "sink-inputs").stdout
+        check(len(server.streams()) == 1, f"after the tone the probe has streams {server.streams()}")
+        check('client.api = "pipewire-pulse"' not in inputs,
+              f"the tone went through the PulseAudio layer: {inputs[-1500:]}")
+    played(probe, "pipewire", session)
+
+
+def played(probe, kind, session):
+    """session(p, server) on a probe that reaches a sound server of its own
+    of this kind, after the first long pause; what the server played must
+    be one tone, an 8000 Hz square wave at 8231."""
+    server = soundserver(kind)
     try:
         rec = recording(server)
         try:
             p = openwindow(probe, server.env(xenv()))
             check(ask(p, "pause 600") == "ok", "the pause did not finish")
-            check(server.streams() == [], f"before any tone the probe has streams {server.streams()}")
-            check(ask(p, "tone 8000 100") == "ok", "the tone did not finish")
-            # Each pause is a host call, in which the speaker closes its device.
-            deadline = time.monotonic() + TIMEOUT
-            while server.streams():
-                check(time.monotonic() < deadline, f"after the tone the probe kept streams {server.streams()}")
-                check(ask(p, "pause 200") == "ok", "the pause did not finish")
+            session(p, server)
             finish(p)
         finally:
             samples, _ = rec.stop()
@@ -730,7 +753,7 @@ def focus(probe):
 
 
 CASES = {f.__name__: f for f in [scale2, scale1, buttons, captured, freeing, letgo, geometrychanges, focus, keys, close, signals, picture, screenless,
-                                 nodisplay, tone, silence, pulse, quiet, fullscreen]}
+                                 nodisplay, tone, silence, pulse, pipewire, quiet, fullscreen]}
 
 if __name__ == "__main__":
     if len(sys.argv) != 3 or sys.argv[2] not in CASES:
