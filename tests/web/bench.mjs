@@ -51,8 +51,10 @@ async function cputime(tab, browser) {
   };
 }
 
+// At rest: from 5 s after the last thing done, as the native figures are
+// taken, once what that set going in the browser has died down.
 async function idle(page, tab, browser, what) {
-  await page.waitForTimeout(1000);
+  await page.waitForTimeout(5000);
   const before = await cputime(tab, browser);
   await page.waitForTimeout(IDLE);
   const after = await cputime(tab, browser);
