@@ -122,6 +122,8 @@ void startaudio(void)
     if (sp.ready)
         return;
     quietalsa();
+    // The name the sound server shows for the game's stream.
+    SDL_SetHint(SDL_HINT_APP_NAME, "Tolvenix");
     sp.ready = startpipewire() || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : -1;
     const char *driver = sp.ready > 0 ? SDL_GetCurrentAudioDriver() : nullptr;
     if (driver && strcmp(driver, "pulseaudio") && strcmp(driver, "pipewire"))
