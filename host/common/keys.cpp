@@ -8,24 +8,24 @@ struct keyring {
     int keys[KEYSLOTS];
     int head = 0, count = 0;
 };
-keyring k;
+keyring ring;
 
 } // namespace
 
 void keyput(int key)
 {
-    if (k.count == KEYSLOTS)
+    if (ring.count == KEYSLOTS)
         return;
-    k.keys[(k.head + k.count) % KEYSLOTS] = key;
-    k.count++;
+    ring.keys[(ring.head + ring.count) % KEYSLOTS] = key;
+    ring.count++;
 }
 
-int keywaiting(void) { return k.count > 0; }
+int keywaiting(void) { return ring.count > 0; }
 
 int keytake(void)
 {
-    int key = k.keys[k.head];
-    k.head = (k.head + 1) % KEYSLOTS;
-    k.count--;
+    int key = ring.keys[ring.head];
+    ring.head = (ring.head + 1) % KEYSLOTS;
+    ring.count--;
     return key;
 }

@@ -1,6 +1,6 @@
 #include "host/common/pace.h"
 
-#include "host/common/driver.h"
+#include "host/common/mousedriver.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ struct pacer {
     // run[p]: how many of the latest calls each equal the call p before it.
     int run[MAXCYCLE + 1] = {};
 };
-pacer pc;
+pacer pacing;
 
 struct framer {
     double period = 1000.0 / 60;
@@ -22,12 +22,12 @@ struct framer {
     int changed = 1;
     pointerstate shown = {0, 0, 0}; // the pointer as last presented
 };
-framer fr;
+framer frames;
 
 void restart(void)
 {
-    pc.count = 0;
-    for (int &r : pc.run)
+    pacing.count = 0;
+    for (int &r : pacing.run)
         r = 0;
 }
 
@@ -37,46 +37,46 @@ int int33call(const mouseregs *r) { return r->ax == 5 ? 0x500 + r->bx : r->ax; }
 
 int paceidle(int call)
 {
-    if (pc.activity) {
-        pc.activity = 0;
+    if (pacing.activity) {
+        pacing.activity = 0;
         restart();
     }
     int idle = 0;
     for (int p = 1; p <= MAXCYCLE; p++) {
-        int same = pc.count >= p && pc.calls[(pc.count - p) % MAXCYCLE] == call;
-        pc.run[p] = same ? pc.run[p] + 1 : 0;
+        int same = pacing.count >= p && pacing.calls[(pacing.count - p) % MAXCYCLE] == call;
+        pacing.run[p] = same ? pacing.run[p] + 1 : 0;
         // The latest 2p + 1 calls repeat with period p.
-        if (pc.run[p] > p)
+        if (pacing.run[p] > p)
             idle = 1;
     }
     if (idle)
         restart();
-    pc.calls[pc.count % MAXCYCLE] = call;
-    pc.count++;
+    pacing.calls[pacing.count % MAXCYCLE] = call;
+    pacing.count++;
     return idle;
 }
 
-void paceactivity(void) { pc.activity = 1; }
+void paceactivity(void) { pacing.activity = 1; }
 
-void pacewoke(void) { pc.activity = 0; }
+void pacewoke(void) { pacing.activity = 0; }
 
-void frameperiod(double ms) { fr.period = ms; }
+void frameperiod(double ms) { frames.period = ms; }
 
-void framechanged(void) { fr.changed = 1; }
+void framechanged(void) { frames.changed = 1; }
 
 double framedue(double now)
 {
     pointerstate p = drvpointer();
-    int moved = p.shown != fr.shown.shown || (p.shown && (p.x != fr.shown.x || p.y != fr.shown.y));
-    if (!fr.changed && !moved)
+    int moved = p.shown != frames.shown.shown || (p.shown && (p.x != frames.shown.x || p.y != frames.shown.y));
+    if (!frames.changed && !moved)
         return -1;
-    double wait = fr.last + fr.period - now;
+    double wait = frames.last + frames.period - now;
     return wait > 0 ? wait : 0;
 }
 
 void framepresented(double now)
 {
-    fr.changed = 0;
-    fr.shown = drvpointer();
-    fr.last = now;
+    frames.changed = 0;
+    frames.shown = drvpointer();
+    frames.last = now;
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/common/driver.h"
+#include "host/common/mousedriver.h"
 
 // count pixels of video memory as opaque 0xAARRGGBB pixels.
 void convertpixels(const uint8_t *vram, const uint32_t *palette, uint32_t *argb, int count);

@@ -5,7 +5,7 @@
 #include <deque>
 #include <utility>
 
-#include "host/common/driver.h"
+#include "host/common/mousedriver.h"
 #include "host/common/keys.h"
 #include "host/common/pace.h"
 #include "host/common/picture.h"
@@ -16,58 +16,58 @@ enum { MOVE, MICKEYS, PRESS, RELEASE, KEY, QUIT, SNAP, CALL };
 
 struct entry {
     int kind;
-    long at; // virtual time, or -1: when the game next waits
+    int64_t at; // virtual time, or -1: when the game next waits
     int a, b;
 };
 
-struct machine {
+struct machinestate {
     int display = 1;
     const uint8_t *vram = nullptr;
     const uint32_t *palette = nullptr;
     std::deque<entry> script;
     std::deque<std::function<void()>> calls; // the functions of the script's CALL events, in order
-    long nextat = -1;
-    long clock = 0;
+    int64_t nextat = -1;
+    int64_t clock = 0;
     int sounding = 0;
     int starved = 0;
-    long kbhits = 0;
+    int64_t kbhits = 0;
     std::vector<hlframe> frames;
     std::vector<hltone> tones;
-    std::vector<long> resets;
+    std::vector<int64_t> resets;
 };
-machine m;
+machinestate machine;
 
 void add(int kind, int a = 0, int b = 0)
 {
-    m.script.push_back({kind, m.nextat, a, b});
-    m.nextat = -1;
+    machine.script.push_back({kind, machine.nextat, a, b});
+    machine.nextat = -1;
 }
 
-void advance(long to)
+void advance(int64_t to)
 {
-    if (to > m.clock)
-        m.clock = to;
-    if (m.sounding)
-        m.tones.back().length = m.clock - m.tones.back().ms;
+    if (to > machine.clock)
+        machine.clock = to;
+    if (machine.sounding)
+        machine.tones.back().length = machine.clock - machine.tones.back().ms;
 }
 
 void snap(void)
 {
     hlframe f;
-    f.ms = m.clock;
+    f.ms = machine.clock;
     f.vram.assign(VIDWIDTH * VIDHEIGHT, 0);
     for (uint32_t &c : f.palette)
         c = 0;
-    if (m.vram) {
-        f.vram.assign(m.vram, m.vram + VIDWIDTH * VIDHEIGHT);
+    if (machine.vram) {
+        f.vram.assign(machine.vram, machine.vram + VIDWIDTH * VIDHEIGHT);
         for (int i = 0; i < 16; i++)
-            f.palette[i] = m.palette[i];
+            f.palette[i] = machine.palette[i];
     }
     pointerstate p = drvpointer();
     f.pointershown = p.shown;
     f.px = p.x;
     f.py = p.y;
-    m.frames.push_back(f);
+    machine.frames.push_back(f);
 }
 
 // The window closing, as the SDL host has it: a key, and every button let go
@@ -80,16 +80,16 @@ void quit(void)
 
 void takenext(void)
 {
-    entry e = m.script.front();
-    m.script.pop_front();
+    entry e = machine.script.front();
+    machine.script.pop_front();
     advance(e.at);
     switch (e.kind) {
     case SNAP:
         snap();
         return;
     case CALL: {
-        std::function<void()> fn = std::move(m.calls.front());
-        m.calls.pop_front();
+        std::function<void()> fn = std::move(machine.calls.front());
+        machine.calls.pop_front();
         fn();
         return;
     }
@@ -118,11 +118,11 @@ void takenext(void)
 // that the game ends instead of hanging.
 void wait(void)
 {
-    while (!m.script.empty() && (m.script.front().kind == SNAP || m.script.front().kind == CALL))
+    while (!machine.script.empty() && (machine.script.front().kind == SNAP || machine.script.front().kind == CALL))
         takenext();
-    if (m.script.empty()) {
+    if (machine.script.empty()) {
         quit();
-        m.starved++;
+        machine.starved++;
         return;
     }
     takenext();
@@ -138,10 +138,10 @@ void hostcall(int call)
 
 } // namespace
 
-void hlsetdisplay(int present) { m.display = present; }
+void hlsetdisplay(int present) { machine.display = present; }
 void hlsetmouse(int present) { drvinstall(present); }
 
-void hlat(long ms) { m.nextat = ms; }
+void hlat(int64_t ms) { machine.nextat = ms; }
 void hlmove(int x, int y) { add(MOVE, x, y); }
 void hlmickeys(int dx, int dy) { add(MICKEYS, dx, dy); }
 void hlpress(int button) { add(PRESS, button); }
@@ -151,18 +151,18 @@ void hlquit(void) { add(QUIT); }
 void hlsnap(void) { add(SNAP); }
 void hlcall(std::function<void()> fn)
 {
-    m.calls.push_back(std::move(fn));
+    machine.calls.push_back(std::move(fn));
     add(CALL);
 }
 
-const std::vector<hlframe> &hlframes(void) { return m.frames; }
-const std::vector<hltone> &hltones(void) { return m.tones; }
-const std::vector<long> &hlresets(void) { return m.resets; }
-long hlclock(void) { return m.clock; }
-const uint8_t *hlvram(void) { return m.vram; }
-const uint32_t *hlpalette(void) { return m.palette; }
-int hlstarved(void) { return m.starved; }
-long hlkbhits(void) { return m.kbhits; }
+const std::vector<hlframe> &hlframes(void) { return machine.frames; }
+const std::vector<hltone> &hltones(void) { return machine.tones; }
+const std::vector<int64_t> &hlresets(void) { return machine.resets; }
+int64_t hlclock(void) { return machine.clock; }
+const uint8_t *hlvram(void) { return machine.vram; }
+const uint32_t *hlpalette(void) { return machine.palette; }
+int hlstarved(void) { return machine.starved; }
+int64_t hlkbhits(void) { return machine.kbhits; }
 
 int hlsavepng(const hlframe &f, const char *path)
 {
@@ -187,17 +187,17 @@ int hlsavepng(const hlframe &f, const char *path)
 
 int vidopen(const uint8_t *vram, const uint32_t *palette)
 {
-    if (!m.display)
+    if (!machine.display)
         return -1;
-    m.vram = vram;
-    m.palette = palette;
+    machine.vram = vram;
+    machine.palette = palette;
     return 0;
 }
 
 void vidclose(void)
 {
-    m.vram = nullptr;
-    m.palette = nullptr;
+    machine.vram = nullptr;
+    machine.palette = nullptr;
 }
 
 void vidtouch(void) { paceactivity(); }
@@ -206,13 +206,13 @@ void int33(mouseregs *r)
 {
     hostcall(int33call(r));
     if (r->ax == 0)
-        m.resets.push_back(m.clock);
+        machine.resets.push_back(machine.clock);
     drvservice(r);
 }
 
 int kbhit(void)
 {
-    m.kbhits++;
+    machine.kbhits++;
     hostcall(CALLKBHIT);
     return keywaiting();
 }
@@ -226,16 +226,16 @@ int getch(void)
 
 void sound(unsigned hz)
 {
-    m.tones.push_back({m.clock, hz, 0});
-    m.sounding = 1;
+    machine.tones.push_back({machine.clock, hz, 0});
+    machine.sounding = 1;
 }
 
-void nosound(void) { m.sounding = 0; }
+void nosound(void) { machine.sounding = 0; }
 
 void delay(unsigned ms)
 {
-    long end = m.clock + long(ms);
-    while (!m.script.empty() && m.script.front().at >= 0 && m.script.front().at <= end)
+    int64_t end = machine.clock + int64_t(ms);
+    while (!machine.script.empty() && machine.script.front().at >= 0 && machine.script.front().at <= end)
         takenext();
     advance(end);
 }

@@ -17,7 +17,7 @@ void hlsetmouse(int present);
 // a time is delivered when the game next waits for input with nothing else to
 // do; an event given a time with hlat is delivered when the virtual clock
 // reaches that time, during a delay or a wait.
-void hlat(long ms);             // the next event added happens at virtual time ms
+void hlat(int64_t ms);          // the next event added happens at virtual time ms
 void hlmove(int x, int y);      // the pointer put at game pixel (x, y), counting nothing
 void hlmickeys(int dx, int dy); // the mouse moved by that many mickeys
 void hlpress(int button);       // 0 left, 1 right
@@ -28,26 +28,26 @@ void hlsnap(void);              // record the frame as it is shown at that momen
 void hlcall(std::function<void()> fn); // run fn when it comes up, as a snap is taken; it may add events
 
 struct hlframe {
-    long ms;                    // virtual time of the capture
+    int64_t ms;                 // virtual time of the capture
     std::vector<uint8_t> vram;  // VIDWIDTH * VIDHEIGHT indices
     uint32_t palette[16];       // 0xRRGGBB
     int pointershown;           // the driver's pointer was visible
     int px, py;                 // and stood here
 };
 struct hltone {
-    long ms;     // when it started
+    int64_t ms;     // when it started
     unsigned hz;
-    long length; // virtual milliseconds it sounded
+    int64_t length; // virtual milliseconds it sounded
 };
 
 const std::vector<hlframe> &hlframes(void);
 const std::vector<hltone> &hltones(void);
-const std::vector<long> &hlresets(void); // virtual times of the mouse driver's resets
-long hlclock(void);                      // virtual milliseconds since start
-const uint8_t *hlvram(void);             // the video memory lent by vidopen, or null
-const uint32_t *hlpalette(void);         // the palette lent by vidopen, or null
-int hlstarved(void);                     // times the game waited on an empty script
-long hlkbhits(void);                     // kbhit calls so far: the play loop makes one a pass
+const std::vector<int64_t> &hlresets(void); // virtual times of the mouse driver's resets
+int64_t hlclock(void);                      // virtual milliseconds since start
+const uint8_t *hlvram(void);                // the video memory lent by vidopen, or null
+const uint32_t *hlpalette(void);            // the palette lent by vidopen, or null
+int hlstarved(void);                        // times the game waited on an empty script
+int64_t hlkbhits(void);                     // kbhit calls so far: the play loop makes one a pass
 
 // When the game waits with no input left in the script, the machine does as
 // hlquit does, so that the game ends instead of hanging, and counts it.

@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/host.h"
+#include "host/common/hostcalls.h"
 #include "host/sdl/speaker.h"
 
 namespace {
@@ -27,20 +27,20 @@ const int16_t amplitude = 8231; // a square wave at about -12 dBFS
 // the server much.
 const double closedelay = 2000;
 
-struct speaker {
+struct speakerstate {
     int ready = 0; // the audio subsystem: 0 not tried, 1 started, -1 none to be had
     SDL_AudioDeviceID device = 0;
     int rate = 48000;
     double quiet = 0; // since when the open device has had nothing to do
     // The tone, shared with the audio thread under the device's lock.
     unsigned hz = 0;
-    double started = 0; // when sound began it, on the game's side
-    long sounded = 0;   // samples of it played
-    long length = -1;   // samples it is to last, -1 until nosound
-    double ended = 0;   // when nosound ended it
+    double started = 0;  // when sound began it, on the game's side
+    int64_t sounded = 0; // samples of it played
+    int64_t length = -1; // samples it is to last, -1 until nosound
+    double ended = 0;    // when nosound ended it
     double phase = 0;
 };
-speaker sp;
+speakerstate speaker;
 
 // A buffer is filled up to a buffer's time before it plays, so the tone is
 // placed a buffer after the calls that make it: it starts a buffer after
@@ -54,23 +54,23 @@ void fill(void *, Uint8 *stream, int len)
 {
     int16_t *out = reinterpret_cast<int16_t *>(stream);
     int n = len / 2, from = 0;
-    double now = sdlnow(), buffer = 1000.0 * n / sp.rate;
-    if (sp.hz && !sp.sounded)
-        from = std::clamp(n - int((now - sp.started) * sp.rate / 1000), 0, n);
-    if (sp.hz && sp.length >= 0 && now - sp.ended > 2 * buffer)
-        sp.hz = 0;
-    double step = double(sp.hz) / sp.rate;
+    double now = hostnow(), buffer = 1000.0 * n / speaker.rate;
+    if (speaker.hz && !speaker.sounded)
+        from = std::clamp(n - int((now - speaker.started) * speaker.rate / 1000), 0, n);
+    if (speaker.hz && speaker.length >= 0 && now - speaker.ended > 2 * buffer)
+        speaker.hz = 0;
+    double step = double(speaker.hz) / speaker.rate;
     for (int i = 0; i < n; i++) {
-        if (sp.hz && sp.length >= 0 && sp.sounded >= sp.length)
-            sp.hz = 0;
-        if (!sp.hz || i < from) {
+        if (speaker.hz && speaker.length >= 0 && speaker.sounded >= speaker.length)
+            speaker.hz = 0;
+        if (!speaker.hz || i < from) {
             out[i] = 0;
             continue;
         }
-        out[i] = sp.phase < 0.5 ? amplitude : int16_t(-amplitude);
-        sp.sounded++;
-        sp.phase += step;
-        sp.phase -= std::floor(sp.phase);
+        out[i] = speaker.phase < 0.5 ? amplitude : int16_t(-amplitude);
+        speaker.sounded++;
+        speaker.phase += step;
+        speaker.phase -= std::floor(speaker.phase);
     }
 }
 
@@ -119,15 +119,15 @@ int startpipewire(void)
 // threads would go on looking for one: there the device is tried at once.
 void startaudio(void)
 {
-    if (sp.ready)
+    if (speaker.ready)
         return;
     quietalsa();
     // The name the sound server shows for the game's stream.
     SDL_SetHint(SDL_HINT_APP_NAME, "Tolvenix");
-    sp.ready = startpipewire() || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : -1;
-    const char *driver = sp.ready > 0 ? SDL_GetCurrentAudioDriver() : nullptr;
+    speaker.ready = startpipewire() || SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 ? 1 : -1;
+    const char *driver = speaker.ready > 0 ? SDL_GetCurrentAudioDriver() : nullptr;
     if (driver && strcmp(driver, "pulseaudio") && strcmp(driver, "pipewire"))
-        openaudio(sdlnow());
+        openaudio(hostnow());
 }
 
 // A short buffer, so that a tone starts and ends within a few ms of asking.
@@ -135,7 +135,7 @@ void startaudio(void)
 void openaudio(double now)
 {
     startaudio();
-    if (sp.ready < 1 || sp.device)
+    if (speaker.ready < 1 || speaker.device)
         return;
     SDL_AudioSpec want = {}, have;
     want.freq = 48000;
@@ -143,23 +143,23 @@ void openaudio(double now)
     want.channels = 1;
     want.samples = 256;
     want.callback = fill;
-    sp.hz = 0;
-    sp.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (!sp.device) {
+    speaker.hz = 0;
+    speaker.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (!speaker.device) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        sp.ready = -1;
+        speaker.ready = -1;
         return;
     }
-    sp.rate = have.freq;
-    sp.quiet = now;
-    SDL_PauseAudioDevice(sp.device, 0);
+    speaker.rate = have.freq;
+    speaker.quiet = now;
+    SDL_PauseAudioDevice(speaker.device, 0);
 }
 
 int leftheld(void) { return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0; }
 
 } // namespace
 
-double sdlnow(void) { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+double hostnow(void) { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
 
 // Starting the subsystem can take a hundred milliseconds (ALSA and
 // PulseAudio probe for their servers): it waits for a pause long enough to
@@ -168,27 +168,27 @@ void speakerahead(void) { startaudio(); }
 
 double speakerdue(double now)
 {
-    if (!sp.device)
+    if (!speaker.device)
         return -1;
     // A tone that nosound has ended may still be playing its last samples;
     // the delay runs from nosound all the same.
-    SDL_LockAudioDevice(sp.device);
-    int sounding = sp.hz && sp.length < 0;
-    SDL_UnlockAudioDevice(sp.device);
-    return sounding ? -1 : std::max(0.0, sp.quiet + closedelay - now);
+    SDL_LockAudioDevice(speaker.device);
+    int sounding = speaker.hz && speaker.length < 0;
+    SDL_UnlockAudioDevice(speaker.device);
+    return sounding ? -1 : std::max(0.0, speaker.quiet + closedelay - now);
 }
 
 void speakeridle(double now)
 {
-    if (sp.ready < 1)
+    if (speaker.ready < 1)
         return;
     if (leftheld()) {
         openaudio(now);
-        sp.quiet = now;
+        speaker.quiet = now;
     }
-    if (sp.device && speakerdue(now) == 0) {
-        SDL_CloseAudioDevice(sp.device);
-        sp.device = 0;
+    if (speaker.device && speakerdue(now) == 0) {
+        SDL_CloseAudioDevice(speaker.device);
+        speaker.device = 0;
     }
 }
 
@@ -198,30 +198,30 @@ void sound(unsigned hz)
         nosound();
         return;
     }
-    openaudio(sdlnow());
-    if (!sp.device)
+    openaudio(hostnow());
+    if (!speaker.device)
         return;
-    SDL_LockAudioDevice(sp.device);
-    if (sp.hz != hz || sp.length >= 0) {
-        sp.hz = hz;
-        sp.started = sdlnow();
-        sp.sounded = 0;
-        sp.length = -1;
-        sp.phase = 0;
+    SDL_LockAudioDevice(speaker.device);
+    if (speaker.hz != hz || speaker.length >= 0) {
+        speaker.hz = hz;
+        speaker.started = hostnow();
+        speaker.sounded = 0;
+        speaker.length = -1;
+        speaker.phase = 0;
     }
-    SDL_UnlockAudioDevice(sp.device);
+    SDL_UnlockAudioDevice(speaker.device);
 }
 
 void nosound(void)
 {
-    if (!sp.device)
+    if (!speaker.device)
         return;
-    double now = sdlnow();
-    SDL_LockAudioDevice(sp.device);
-    if (sp.hz && sp.length < 0) {
-        sp.length = std::max(sp.sounded, std::lround((now - sp.started) * sp.rate / 1000));
-        sp.ended = now;
+    double now = hostnow();
+    SDL_LockAudioDevice(speaker.device);
+    if (speaker.hz && speaker.length < 0) {
+        speaker.length = std::max(speaker.sounded, int64_t(std::llround((now - speaker.started) * speaker.rate / 1000)));
+        speaker.ended = now;
     }
-    SDL_UnlockAudioDevice(sp.device);
-    sp.quiet = now;
+    SDL_UnlockAudioDevice(speaker.device);
+    speaker.quiet = now;
 }

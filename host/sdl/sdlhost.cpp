@@ -1,6 +1,7 @@
 // The machine on SDL2: a window showing the picture, the mouse driver fed by
 // the mouse it captures (or, freed, by the desktop's pointer over the
-// window), keys and the waits. The speaker and the clock are in sdlaudio.cpp.
+// window), keys and the waits: what host/common/hostcalls.h leaves to a
+// host. The speaker and the clock are in sdlaudio.cpp.
 
 #include "host/sdl/sdlhost.h"
 
@@ -11,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/common/driver.h"
+#include "host/common/hostcalls.h"
 #include "host/common/keys.h"
 #include "host/common/pace.h"
 #include "host/common/picture.h"
@@ -29,7 +30,7 @@ const int minwidth = VIDWIDTH / 4; // the window's smallest, at 4:3
 // counts as not there.
 const int xanswerms = 3000;
 
-struct screen {
+struct screenstate {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Texture *texture = nullptr;
@@ -44,39 +45,23 @@ struct screen {
     int framed = 0;  // the window manager's frame has been seen
     void (*watcher)(double presentms) = nullptr;
 };
-screen s;
+screenstate screen;
 
 // The mouse as the window has it. Captured, SDL's relative mode brings the
 // device's own motion and the desktop pointer is hidden and held; free, the
 // game's pointer sits where the desktop's is and the desktop pointer's motion
 // over the window is counted.
-struct capture {
+struct capturestate {
     int playing = 0;  // from the reset that brings the board to the one that ends the game
     int wanted = 0;   // not freed by the player since
     int captured = 0;
     int known = 0;    // lastx, lasty: the desktop pointer's last place, window points
     int lastx = 0, lasty = 0;
 };
-capture cap;
+capturestate capture;
 
 const char *const freetitle = "Tolvenix";
 const char *const capturedtitle = "Tolvenix (middle click frees the mouse)";
-
-int started = 0;
-int quitting = 0; // the window closed or a signal came: pauses are cut short
-
-double now(void) { return sdlnow(); }
-
-// The events subsystem alone keeps the key buffer and the signals working
-// before the display opens and after it closes.
-void start(void)
-{
-    if (started)
-        return;
-    SDL_InitSubSystem(SDL_INIT_EVENTS);
-    signalswatch();
-    started = 1;
-}
 
 // The largest whole scale that fits the drawable, centred and letterboxed in
 // black; below 1x the picture is only kept at 4:3, and smoothed. The
@@ -85,9 +70,9 @@ void start(void)
 void layout(void)
 {
     int ww, wh, ow, oh;
-    SDL_GetWindowSize(s.window, &ww, &wh);
-    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
-    s.density = ww > 0 ? double(ow) / ww : 1;
+    SDL_GetWindowSize(screen.window, &ww, &wh);
+    SDL_GetRendererOutputSize(screen.renderer, &ow, &oh);
+    screen.density = ww > 0 ? double(ow) / ww : 1;
     int scale = std::min(ow / VIDWIDTH, oh / VIDHEIGHT);
     int w = VIDWIDTH * scale, h = VIDHEIGHT * scale;
     // At least a pixel each way, however small the window: the pointer's
@@ -96,15 +81,15 @@ void layout(void)
         w = std::max(1, std::min(ow, oh * 4 / 3));
         h = std::max(1, w * 3 / 4);
     }
-    s.dest = {(ow - w) / 2, (oh - h) / 2, w, h};
-    SDL_SetTextureScaleMode(s.texture, scale >= 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    screen.dest = {(ow - w) / 2, (oh - h) / 2, w, h};
+    SDL_SetTextureScaleMode(screen.texture, scale >= 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     // The software renderer draws straight into the window's surface, which
     // keeps what it had from frame to frame, so whole scales need only the
     // changed rows scaled anew. Other renderers' back buffers are undefined
     // after a present, and smoothed scaling would seam at a band's edges.
     SDL_RendererInfo info;
-    s.partial = scale >= 1 && SDL_GetRendererInfo(s.renderer, &info) == 0 && !strcmp(info.name, "software");
-    s.repaint = 1;
+    screen.partial = scale >= 1 && SDL_GetRendererInfo(screen.renderer, &info) == 0 && !strcmp(info.name, "software");
+    screen.repaint = 1;
     framechanged();
 }
 
@@ -112,51 +97,45 @@ void setperiod(void)
 {
     SDL_DisplayMode mode;
     int hz = 60;
-    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(s.window), &mode) == 0 && mode.refresh_rate > 0)
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(screen.window), &mode) == 0 && mode.refresh_rate > 0)
         hz = mode.refresh_rate;
-    frameperiod(1000.0 / hz - (s.vsync ? vsyncmargin : 0));
+    frameperiod(1000.0 / hz - (screen.vsync ? vsyncmargin : 0));
 }
 
 // Window points to game pixels, as fractions, not clamped.
-double gamex(int x) { return (x * s.density - s.dest.x) * int(VIDWIDTH) / s.dest.w; }
-double gamey(int y) { return (y * s.density - s.dest.y) * int(VIDHEIGHT) / s.dest.h; }
+double gamex(int x) { return (x * screen.density - screen.dest.x) * int(VIDWIDTH) / screen.dest.w; }
+double gamey(int y) { return (y * screen.density - screen.dest.y) * int(VIDHEIGHT) / screen.dest.h; }
 
 void present(void)
 {
-    rowband b = pictureupdate(&s.shown, s.vram, s.palette, drvpointer());
+    rowband b = pictureupdate(&screen.shown, screen.vram, screen.palette, drvpointer());
     SDL_Rect rows = {0, b.top, VIDWIDTH, b.bottom - b.top};
     if (rows.h > 0)
-        SDL_UpdateTexture(s.texture, &rows, &s.shown.shown[b.top * VIDWIDTH], VIDWIDTH * sizeof(uint32_t));
-    if (s.repaint || !s.partial) {
-        SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(s.renderer);
-        SDL_RenderCopy(s.renderer, s.texture, nullptr, &s.dest);
-        s.repaint = 0;
+        SDL_UpdateTexture(screen.texture, &rows, &screen.shown.shown[b.top * VIDWIDTH], VIDWIDTH * sizeof(uint32_t));
+    if (screen.repaint || !screen.partial) {
+        SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(screen.renderer);
+        SDL_RenderCopy(screen.renderer, screen.texture, nullptr, &screen.dest);
+        screen.repaint = 0;
     } else if (rows.h > 0) {
-        int scale = s.dest.h / VIDHEIGHT;
-        SDL_Rect dest = {s.dest.x, s.dest.y + rows.y * scale, s.dest.w, rows.h * scale};
-        SDL_RenderCopy(s.renderer, s.texture, &rows, &dest);
+        int scale = screen.dest.h / VIDHEIGHT;
+        SDL_Rect dest = {screen.dest.x, screen.dest.y + rows.y * scale, screen.dest.w, rows.h * scale};
+        SDL_RenderCopy(screen.renderer, screen.texture, &rows, &dest);
     }
-    double began = now();
-    SDL_RenderPresent(s.renderer);
-    double ended = now();
+    double began = hostnow();
+    SDL_RenderPresent(screen.renderer);
+    double ended = hostnow();
     // A present that waits for the refresh ends on it, and the next frame is
     // due a refresh after that; without vsync, a refresh after this one began.
-    framepresented(s.vsync ? ended : began);
-    if (s.watcher)
-        s.watcher(ended - began);
-}
-
-void presentifdue(void)
-{
-    if (s.window && framedue(now()) == 0)
-        present();
+    framepresented(screen.vsync ? ended : began);
+    if (screen.watcher)
+        screen.watcher(ended - began);
 }
 
 void togglefullscreen(void)
 {
-    int full = SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN;
-    SDL_SetWindowFullscreen(s.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int full = SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(screen.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // Lone modifiers put nothing in the buffer, as on the PC. A key is its ASCII
@@ -187,17 +166,17 @@ void keydown(const SDL_KeyboardEvent &k)
 }
 
 // Game pixel (x, y)'s middle in window points.
-int windowx(int x) { return int(std::lround((s.dest.x + (x + 0.5) * s.dest.w / int(VIDWIDTH)) / s.density)); }
-int windowy(int y) { return int(std::lround((s.dest.y + (y + 0.5) * s.dest.h / int(VIDHEIGHT)) / s.density)); }
+int windowx(int x) { return int(std::lround((screen.dest.x + (x + 0.5) * screen.dest.w / int(VIDWIDTH)) / screen.density)); }
+int windowy(int y) { return int(std::lround((screen.dest.y + (y + 0.5) * screen.dest.h / int(VIDHEIGHT)) / screen.density)); }
 
 void grab(void)
 {
-    if (!cap.playing || !cap.wanted || cap.captured || !(SDL_GetWindowFlags(s.window) & SDL_WINDOW_INPUT_FOCUS))
+    if (!capture.playing || !capture.wanted || capture.captured || !(SDL_GetWindowFlags(screen.window) & SDL_WINDOW_INPUT_FOCUS))
         return;
     if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0)
         return;
-    cap.captured = 1;
-    SDL_SetWindowTitle(s.window, capturedtitle);
+    capture.captured = 1;
+    SDL_SetWindowTitle(screen.window, capturedtitle);
 }
 
 // The desktop pointer put on game pixel p. The motion that the warp brings
@@ -205,32 +184,32 @@ void grab(void)
 // from there on counts.
 void warpto(pointerstate p)
 {
-    cap.lastx = windowx(p.x);
-    cap.lasty = windowy(p.y);
-    SDL_WarpMouseInWindow(s.window, cap.lastx, cap.lasty);
+    capture.lastx = windowx(p.x);
+    capture.lasty = windowy(p.y);
+    SDL_WarpMouseInWindow(screen.window, capture.lastx, capture.lasty);
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
-    cap.known = 1;
+    capture.known = 1;
 }
 
 // The desktop pointer is let go where the game's pointer p is.
 void letgo(pointerstate p)
 {
-    cap.known = 0;
-    if (!cap.captured)
+    capture.known = 0;
+    if (!capture.captured)
         return;
     SDL_SetRelativeMouseMode(SDL_FALSE);
-    cap.captured = 0;
+    capture.captured = 0;
     warpto(p);
-    SDL_SetWindowTitle(s.window, freetitle);
+    SDL_SetWindowTitle(screen.window, freetitle);
 }
 
 // After the window moved or changed its size the desktop pointer, free over
 // it, is put back on the game's pointer, which keeps its place.
 void keepplace(void)
 {
-    cap.known = 0;
-    if (cap.playing && !cap.captured && SDL_GetMouseFocus() == s.window)
+    capture.known = 0;
+    if (capture.playing && !capture.captured && SDL_GetMouseFocus() == screen.window)
         warpto(drvpointer());
 }
 
@@ -238,7 +217,7 @@ void keepplace(void)
 // just before the leaving: the place it had inside stays instead.
 void motion(const SDL_MouseMotionEvent &m)
 {
-    if (cap.captured) {
+    if (capture.captured) {
         drvmickeys(m.xrel, m.yrel);
         return;
     }
@@ -246,12 +225,12 @@ void motion(const SDL_MouseMotionEvent &m)
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
         next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE)
         return;
-    if (cap.known)
-        drvcount(m.x - cap.lastx, m.y - cap.lasty);
+    if (capture.known)
+        drvcount(m.x - capture.lastx, m.y - capture.lasty);
     drvplace(gamex(m.x), gamey(m.y));
-    cap.known = 1;
-    cap.lastx = m.x;
-    cap.lasty = m.y;
+    capture.known = 1;
+    capture.lastx = m.x;
+    capture.lasty = m.y;
 }
 
 // The middle button frees the mouse; the game has only the other two. A
@@ -261,17 +240,17 @@ void button(const SDL_MouseButtonEvent &b)
     int down = b.state == SDL_PRESSED;
     if (b.button == SDL_BUTTON_MIDDLE) {
         if (down) {
-            cap.wanted = 0;
+            capture.wanted = 0;
             letgo(drvpointer());
         }
         return;
     }
     if (b.button != SDL_BUTTON_LEFT && b.button != SDL_BUTTON_RIGHT)
         return;
-    if (!cap.captured) {
+    if (!capture.captured) {
         drvplace(gamex(b.x), gamey(b.y));
-        if (down && cap.playing) {
-            cap.wanted = 1;
+        if (down && capture.playing) {
+            capture.wanted = 1;
             grab();
         }
     }
@@ -296,21 +275,21 @@ SDL_Rect windowplace(SDL_Rect area)
 void fitframe(void)
 {
     int top, left, bottom, right;
-    if (s.framed || SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) != 0 ||
+    if (screen.framed || SDL_GetWindowBordersSize(screen.window, &top, &left, &bottom, &right) != 0 ||
         top + left + bottom + right == 0)
         return;
-    s.framed = 1;
+    screen.framed = 1;
     SDL_Rect usable;
     int w, h;
-    SDL_GetWindowSize(s.window, &w, &h);
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(s.window), &usable) != 0 ||
+    SDL_GetWindowSize(screen.window, &w, &h);
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(screen.window), &usable) != 0 ||
         (w + left + right <= usable.w && h + top + bottom <= usable.h) ||
-        (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)))
+        (SDL_GetWindowFlags(screen.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)))
         return;
     SDL_Rect inside = {usable.x + left, usable.y + top, usable.w - left - right, usable.h - top - bottom};
     SDL_Rect place = windowplace(inside);
-    SDL_SetWindowSize(s.window, place.w, place.h);
-    SDL_SetWindowPosition(s.window, place.x, place.y);
+    SDL_SetWindowSize(screen.window, place.w, place.h);
+    SDL_SetWindowPosition(screen.window, place.x, place.y);
 }
 
 // Where the window is and how large: nothing of a change of it is motion.
@@ -327,13 +306,13 @@ void windowevent(const SDL_WindowEvent &w)
         break;
     case SDL_WINDOWEVENT_ENTER:
     case SDL_WINDOWEVENT_LEAVE:
-        cap.known = 0;
+        capture.known = 0;
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         setperiod();
         break;
     case SDL_WINDOWEVENT_EXPOSED:
-        s.repaint = 1;
+        screen.repaint = 1;
         framechanged();
         fitframe();
         break;
@@ -341,7 +320,7 @@ void windowevent(const SDL_WindowEvent &w)
         grab();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        cap.wanted = 0;
+        capture.wanted = 0;
         letgo(drvpointer());
         break;
     }
@@ -351,13 +330,8 @@ void handle(const SDL_Event &e)
 {
     paceactivity();
     switch (e.type) {
-    case SDL_QUIT:
-        // The window closed, or SIGINT or SIGTERM: a key ends the game its
-        // normal way, and every button goes up so that a wait for a release
-        // cannot hang.
-        keyput(QUITKEY);
-        drvletgo();
-        quitting = 1;
+    case SDL_QUIT: // the window closed, or SIGINT or SIGTERM
+        hostquit();
         break;
     case SDL_KEYDOWN:
         keydown(e.key);
@@ -375,59 +349,22 @@ void handle(const SDL_Event &e)
     }
 }
 
-void takeevents(void)
-{
-    SDL_Event e;
-    while (SDL_PollEvent(&e))
-        handle(e);
-    speakeridle(now());
-}
-
 // The sooner of two waits in ms, -1 standing for none.
 double sooner(double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
-// Sleeps until the next event, the pending frame's deadline, what the speaker
-// wants or limit ms (limit < 0: no limit). With the window closed only a signal can bring
-// anything, and SDL has no blocking wait then: short sleeps, the caller
-// taking the events.
-void waitevent(double limit)
-{
-    if (!s.window) {
-        SDL_Delay(limit >= 0 && limit < 10 ? Uint32(std::ceil(limit)) : 10);
-        return;
-    }
-    double t = sooner(limit, sooner(framedue(now()), speakerdue(now())));
-    SDL_Event e;
-    if (t < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, int(std::ceil(t))))
-        handle(e);
-}
-
-void hostcall(int call)
-{
-    start();
-    takeevents();
-    presentifdue();
-    if (paceidle(call)) {
-        waitevent(-1);
-        takeevents();
-        pacewoke();
-        presentifdue();
-    }
-}
-
 void closescreen(void)
 {
-    if (s.texture)
-        SDL_DestroyTexture(s.texture);
-    if (s.renderer)
-        SDL_DestroyRenderer(s.renderer);
-    if (s.window)
-        SDL_DestroyWindow(s.window);
-    s.texture = nullptr;
-    s.renderer = nullptr;
-    s.window = nullptr;
-    s.vram = nullptr;
-    s.palette = nullptr;
+    if (screen.texture)
+        SDL_DestroyTexture(screen.texture);
+    if (screen.renderer)
+        SDL_DestroyRenderer(screen.renderer);
+    if (screen.window)
+        SDL_DestroyWindow(screen.window);
+    screen.texture = nullptr;
+    screen.renderer = nullptr;
+    screen.window = nullptr;
+    screen.vram = nullptr;
+    screen.palette = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     signalsdisplayclosed();
 }
@@ -464,16 +401,16 @@ int videostarted(void)
 
 } // namespace
 
-void sdlwatchframes(void (*watcher)(double presentms)) { s.watcher = watcher; }
+void sdlwatchframes(void (*watcher)(double presentms)) { screen.watcher = watcher; }
 
 int vidopen(const uint8_t *vram, const uint32_t *palette)
 {
-    start();
+    hostbegin();
     // The click that brings the window into focus is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // SDL would grab the pointer at every press and wait for the X server to
     // answer: a flood of clicks then outruns the game, and piles up in the
-    // X library's queue and SDL's. X itself already sends the release to the
+    // X library's queue and SDL'screen. X itself already sends the release to the
     // window that had the press.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     const char *x11 = SDL_getenv("DISPLAY"), *wayland = SDL_getenv("WAYLAND_DISPLAY");
@@ -500,7 +437,7 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     SDL_Rect usable, place = {int(SDL_WINDOWPOS_CENTERED), int(SDL_WINDOWPOS_CENTERED), VIDWIDTH, VIDHEIGHT};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         place = windowplace(usable);
-    s.window = SDL_CreateWindow(freetitle, place.x, place.y, place.w, place.h,
+    screen.window = SDL_CreateWindow(freetitle, place.x, place.y, place.w, place.h,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     // A 640x480 picture that changes a few boxes at a time needs no GPU, and
     // SDL's software renderer starts in a tenth of the time and memory that a
@@ -509,27 +446,27 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     // chooses another, with vsync where it has it.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (s.window) {
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!s.renderer)
-            s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+    if (screen.window) {
+        screen.renderer = SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!screen.renderer)
+            screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
     }
-    if (s.renderer)
-        s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VIDWIDTH,
+    if (screen.renderer)
+        screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VIDWIDTH,
                                       VIDHEIGHT);
-    if (!s.texture) {
+    if (!screen.texture) {
         int failed = nowindow(SDL_GetError());
         closescreen();
         return failed;
     }
     SDL_RendererInfo info;
-    s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    SDL_SetWindowMinimumSize(s.window, minwidth, minwidth * 3 / 4);
+    screen.vsync = SDL_GetRendererInfo(screen.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    SDL_SetWindowMinimumSize(screen.window, minwidth, minwidth * 3 / 4);
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
-    s.vram = vram;
-    s.palette = palette;
-    picturestart(&s.shown);
+    screen.vram = vram;
+    screen.palette = palette;
+    picturestart(&screen.shown);
     // A screenless driver asked for by name has no pointing device.
     drvinstall(!screenless());
     setperiod();
@@ -539,70 +476,66 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
 
 void vidclose(void)
 {
-    if (s.window)
+    if (screen.window)
         letgo(drvpointer());
-    cap.playing = 0;
+    capture.playing = 0;
     closescreen();
 }
 
-void vidtouch(void)
+// The events subsystem alone keeps the key buffer and the signals working
+// before the display opens and after it closes.
+void hoststart(void)
 {
-    framechanged();
-    paceactivity();
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    signalswatch();
 }
 
-void int33(mouseregs *r)
+void hostevents(void)
 {
-    hostcall(int33call(r));
-    int reset = r->ax == 0;
-    pointerstate before = drvpointer();
-    drvservice(r);
-    if (!reset || r->ax == 0 || !s.window)
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        handle(e);
+    speakeridle(hostnow());
+}
+
+void hostshow(void)
+{
+    if (screen.window && framedue(hostnow()) == 0)
+        present();
+}
+
+// Sleeps until the next event, the pending frame's deadline, what the speaker
+// wants or the limit. A pause long enough to hide the opening of the audio
+// device opens it. With the window closed only a signal can bring anything,
+// and SDL has no blocking wait then: short sleeps, the caller taking the
+// events.
+void hostwait(double limit)
+{
+    if (limit > 500)
+        speakerahead();
+    if (!screen.window) {
+        SDL_Delay(limit >= 0 && limit < 10 ? Uint32(std::ceil(limit)) : 10);
         return;
-    // The game resets the driver as the board comes up and again as it
-    // ends: the first captures the mouse, the second lets it go where the
-    // game's pointer was.
-    if (!cap.playing) {
-        cap.playing = 1;
-        cap.wanted = 1;
+    }
+    double t = sooner(limit, sooner(framedue(hostnow()), speakerdue(hostnow())));
+    SDL_Event e;
+    if (t < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, int(std::ceil(t))))
+        handle(e);
+}
+
+// The game resets the driver as the board comes up and again as it ends:
+// the first captures the mouse, the second lets it go where the game's
+// pointer was.
+void hostreset(pointerstate before)
+{
+    if (!screen.window)
+        return;
+    if (!capture.playing) {
+        capture.playing = 1;
+        capture.wanted = 1;
         grab();
     } else {
-        cap.playing = 0;
+        capture.playing = 0;
         letgo(before);
-    }
-}
-
-int kbhit(void)
-{
-    hostcall(CALLKBHIT);
-    return keywaiting();
-}
-
-int getch(void)
-{
-    start();
-    for (;;) {
-        takeevents();
-        presentifdue();
-        if (keywaiting())
-            return keytake();
-        waitevent(-1);
-    }
-}
-
-// Keeps the window alive meanwhile: events taken, frames presented.
-void delay(unsigned ms)
-{
-    start();
-    double end = now() + ms;
-    for (;;) {
-        takeevents();
-        presentifdue();
-        double left = end - now();
-        if (left <= 0 || quitting)
-            return;
-        if (left > 500)
-            speakerahead();
-        waitevent(left);
     }
 }

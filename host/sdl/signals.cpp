@@ -12,7 +12,7 @@ struct watch {
     volatile sig_atomic_t pending = 0; // a signal came while the display was open
     struct sigaction interrupt = {}, terminate = {}; // SDL's handlers
 };
-watch w;
+watch watching;
 
 void say(const char *line, size_t length)
 {
@@ -39,16 +39,16 @@ void install(int sig)
 
 void onsignal(int sig)
 {
-    if (w.pending) {
+    if (watching.pending) {
         static const char line[] = "tolvenix: asked again to end while the display does not answer; ending now\n";
         say(line, sizeof line - 1);
         _exit(1);
     }
-    w.pending = 1;
+    watching.pending = 1;
     alarm(graceseconds);
     // SDL's handler turns the signal into its quit event, and puts itself
     // back in place as it does.
-    const struct sigaction &sdl = sig == SIGINT ? w.interrupt : w.terminate;
+    const struct sigaction &sdl = sig == SIGINT ? watching.interrupt : watching.terminate;
     sdl.sa_handler(sig);
     install(sig);
 }
@@ -70,12 +70,12 @@ void signalswatch(void)
     a.sa_handler = onalarm;
     sigemptyset(&a.sa_mask);
     sigaction(SIGALRM, &a, nullptr);
-    watchone(SIGINT, &w.interrupt);
-    watchone(SIGTERM, &w.terminate);
+    watchone(SIGINT, &watching.interrupt);
+    watchone(SIGTERM, &watching.terminate);
 }
 
 void signalsdisplayclosed(void)
 {
     alarm(0);
-    w.pending = 0;
+    watching.pending = 0;
 }

@@ -1,8 +1,6 @@
 // The SDL host's speaker, on SDL audio: sound and nosound of host.h, and what
-// the window's side needs of it. Times are in milliseconds on sdlnow's clock.
+// the window's side needs of it. Times are in milliseconds on hostnow's clock.
 #pragma once
-
-double sdlnow(void);
 
 // A pause long enough to hide the opening of the audio device.
 void speakerahead(void);

@@ -33,7 +33,7 @@ void putrecords(FILE *f, int status)
     for (const hltone &t : hltones())
         put(f, t);
     put(f, hlresets().size());
-    for (long r : hlresets())
+    for (int64_t r : hlresets())
         put(f, r);
 }
 
@@ -58,7 +58,7 @@ bool getrecords(FILE *f, session &s)
     if (!get(f, n))
         return false;
     s.resets.resize(n);
-    for (long &r : s.resets)
+    for (int64_t &r : s.resets)
         if (!get(f, r))
             return false;
     return true;

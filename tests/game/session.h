@@ -14,8 +14,8 @@ struct session {
     std::string out;  // what it wrote to standard output
     std::vector<hlframe> frames;
     std::vector<hltone> tones;
-    std::vector<long> resets;
-    long clock = 0;
+    std::vector<int64_t> resets;
+    int64_t clock = 0;
     int starved = 0;
 };
 

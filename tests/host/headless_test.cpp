@@ -18,7 +18,7 @@ class virtualclock : public onmachine {};
 
 TEST_F(virtualclock, delayadvancesatonceanddeliverstimedeventsontheway)
 {
-    long t = hlclock();
+    int64_t t = hlclock();
     hlat(t + 50);
     hlpress(0);
     hlat(t + 70);
@@ -38,7 +38,7 @@ TEST_F(virtualclock, delayadvancesatonceanddeliverstimedeventsontheway)
 
 TEST_F(virtualclock, anuntimedeventholdsbackthetimedonesafterit)
 {
-    long t = hlclock();
+    int64_t t = hlclock();
     hlkey('a');
     hlat(t + 10);
     hlkey('b');
@@ -68,7 +68,7 @@ TEST_F(virtualclock, snapsaretakenatthewaitbeforethenextevent)
 TEST_F(virtualclock, tonesarelogged)
 {
     size_t before = hltones().size();
-    long t = hlclock();
+    int64_t t = hlclock();
     sound(440);
     delay(100);
     sound(880);
@@ -89,7 +89,7 @@ TEST_F(virtualclock, resetsareloggedwiththeirtime)
 {
     size_t before = hlresets().size();
     delay(25);
-    long t = hlclock();
+    int64_t t = hlclock();
     mousereset();
     delay(5);
     mousereset();

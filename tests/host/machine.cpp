@@ -1,6 +1,6 @@
 #include "tests/host/machine.h"
 
-#include "host/common/driver.h"
+#include "host/common/mousedriver.h"
 #include "host/common/keys.h"
 
 namespace {

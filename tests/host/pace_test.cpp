@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/driver.h"
+#include "host/common/mousedriver.h"
 #include "host/common/pace.h"
 
 namespace {

@@ -34,7 +34,7 @@ struct model {
     bool secondseen = false;  // the second box stays empty until the second operand is first non-zero
     std::string result = "1"; // for the operands of the pass in which the operation last changed
     int px = VIDWIDTH / 2;    // the pointer's column after the reset; one mickey a pixel across
-    long clock = 5000;        // virtual ms: the title, then 100 a beep
+    int64_t clock = 5000;     // virtual ms: the title, then 100 a beep
     long beeps = 0;
 };
 

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "host/common/driver.h"
+#include "host/common/mousedriver.h"
 #include "tests/host/machine.h"
 
 namespace {

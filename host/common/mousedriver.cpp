@@ -1,4 +1,4 @@
-#include "host/common/driver.h"
+#include "host/common/mousedriver.h"
 
 #include <cmath>
 
@@ -7,7 +7,7 @@ namespace {
 // A DOS driver's default ratios: 8 mickeys per 8 pixels across, 16 per 8 down.
 const double mickeysperx = 1.0, mickeyspery = 2.0;
 
-struct driver {
+struct mousedriver {
     int installed = 1;
     int showcount = -1;    // the pointer shows at 0
     double px = VIDWIDTH / 2, py = VIDHEIGHT / 2; // the pointer, with its fractions
@@ -20,7 +20,7 @@ struct driver {
     double motionx = 0, motiony = 0;
     int64_t countedx = 0, countedy = 0;
 };
-driver mouse;
+mousedriver mouse;
 
 double clamp(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
 
