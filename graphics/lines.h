@@ -1,5 +1,6 @@
 // Bresenham's walk along a line, shared by the drawing and by the fonts'
-// glyph pictures. Not for callers of the services.
+// glyph pictures. Private to the graphics library, as the gr names say; only
+// the line fuzzer looks in, to check it against the lines' definition.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 #include "host/host.h"
 
-struct box {
+struct grbox {
     int64_t left, top, right, bottom; // edges included
 };
 
@@ -23,7 +24,7 @@ struct box {
 // that lands inside, so a clipped line keeps the pixels of the whole one and
 // costs no more than its visible part.
 template <typename F>
-void walkline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
+void grwalk(const grbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
 {
     // Wide enough for products of two distances between int arguments.
     typedef __int128 wide;
