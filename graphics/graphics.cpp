@@ -9,9 +9,9 @@
 
 #include "graphics/state.h"
 
-graphstate graph;
+grstate gr;
 
-const uint8_t fillbits[12][8] = {
+const uint8_t grfillbits[12][8] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // EMPTY_FILL
     {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // SOLID_FILL
     {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, // LINE_FILL
@@ -35,28 +35,28 @@ const uint32_t egacolours[16] = {
 
 } // namespace
 
-int ready(void)
+int grready(void)
 {
-    if (!graph.open)
-        graph.error = grNoInitGraph;
-    return graph.open;
+    if (!gr.open)
+        gr.error = grNoInitGraph;
+    return gr.open;
 }
 
-box cliprect(void)
+grbox grclip(void)
 {
-    if (graph.vpclip)
-        return {graph.vpleft, graph.vptop, graph.vpright, graph.vpbottom};
+    if (gr.cur.vpclip)
+        return {gr.cur.vpleft, gr.cur.vptop, gr.cur.vpright, gr.cur.vpbottom};
     return {0, 0, VIDWIDTH - 1, VIDHEIGHT - 1};
 }
 
-void drawline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int colour)
+void grline(const grbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int colour)
 {
-    uint8_t *vram = graph.vram, c = uint8_t(colour);
-    walkline(clip, x0, y0, x1, y1, [=](int64_t at) { vram[at] = c; });
+    uint8_t *vram = gr.vram, c = uint8_t(colour);
+    grwalk(clip, x0, y0, x1, y1, [=](int64_t at) { vram[at] = c; });
 }
 
-void fillbox(const box &clip, int64_t left, int64_t top, int64_t right, int64_t bottom,
-             const uint8_t *pattern, int colour)
+void grfill(const grbox &clip, int64_t left, int64_t top, int64_t right, int64_t bottom,
+            const uint8_t *pattern, int colour)
 {
     if (left > right)
         std::swap(left, right);
@@ -67,7 +67,7 @@ void fillbox(const box &clip, int64_t left, int64_t top, int64_t right, int64_t 
     top = std::max(top, clip.top);
     bottom = std::min(bottom, clip.bottom);
     for (int64_t y = top; y <= bottom && left <= right; y++) {
-        uint8_t *row = graph.vram + y * VIDWIDTH;
+        uint8_t *row = gr.vram + y * VIDWIDTH;
         uint8_t bits = pattern[y & 7];
         if (bits == 0x00 || bits == 0xFF) {
             memset(row + left, bits ? colour : 0, size_t(right - left + 1));
@@ -85,53 +85,43 @@ void initgraph(int *graphdriver, int *graphmode, const char *pathtodriver)
 {
     if (!graphdriver || !graphmode ||
         !(*graphdriver == DETECT || (*graphdriver == VGA && *graphmode == VGAHI))) {
-        graph.error = grError;
+        gr.error = grError;
         return;
     }
     closegraph();
-    memset(graph.vram, 0, sizeof graph.vram);
-    memcpy(graph.palette, egacolours, sizeof graph.palette);
-    if (vidopen(graph.vram, graph.palette) != 0) {
-        graph.error = grNotDetected;
+    memset(gr.vram, 0, sizeof gr.vram);
+    memcpy(gr.palette, egacolours, sizeof gr.palette);
+    if (vidopen(gr.vram, gr.palette) != 0) {
+        gr.error = grNotDetected;
         return;
     }
     *graphdriver = VGA;
     *graphmode = VGAHI;
-    graph.open = 1;
-    graph.error = grOk;
-    graph.path = pathtodriver ? pathtodriver : "";
-    graph.colour = WHITE;
-    graph.fillpattern = SOLID_FILL;
-    graph.fillcolour = WHITE;
-    graph.vpleft = graph.vptop = 0;
-    graph.vpright = VIDWIDTH - 1;
-    graph.vpbottom = VIDHEIGHT - 1;
-    graph.vpclip = 1;
-    graph.font = DEFAULT_FONT;
-    graph.charsize = 1;
-    graph.horiz = LEFT_TEXT;
-    graph.vert = TOP_TEXT;
+    gr.open = 1;
+    gr.error = grOk;
+    gr.path = pathtodriver ? pathtodriver : "";
+    gr.cur = grdefaults;
     // A new session may name another folder: fonts not found are looked for again.
-    graph.triplex.failure = graph.sans.failure = 0;
+    gr.triplex.failure = gr.sans.failure = 0;
 }
 
 void closegraph(void)
 {
-    if (graph.open)
+    if (gr.open)
         vidclose();
-    graph.open = 0;
+    gr.open = 0;
 }
 
 int graphresult(void)
 {
-    int code = graph.error;
-    graph.error = grOk;
+    int code = gr.error;
+    gr.error = grOk;
     return code;
 }
 
 const char *grapherrormsg(int errorcode)
 {
-    const char *file = graph.errfile.c_str();
+    const char *file = gr.errfile.c_str();
     switch (errorcode) {
     case grOk: return "No error";
     case grNoInitGraph: return "Graphics not initialized";
@@ -140,19 +130,19 @@ const char *grapherrormsg(int errorcode)
     case grIOerror: return "Graphics I/O error";
     case grInvalidFontNum: return "Invalid font number";
     case grFileNotFound:
-        snprintf(graph.message, sizeof graph.message, "Device driver file not found (%s)", file);
+        snprintf(gr.message, sizeof gr.message, "Device driver file not found (%s)", file);
         break;
     case grFontNotFound:
-        snprintf(graph.message, sizeof graph.message, "Font file not found (%s)", file);
+        snprintf(gr.message, sizeof gr.message, "Font file not found (%s)", file);
         break;
     case grInvalidFont:
-        snprintf(graph.message, sizeof graph.message, "Invalid font file (%s)", file);
+        snprintf(gr.message, sizeof gr.message, "Invalid font file (%s)", file);
         break;
     default:
-        snprintf(graph.message, sizeof graph.message, "Unknown graphics error (%d)", errorcode);
+        snprintf(gr.message, sizeof gr.message, "Unknown graphics error (%d)", errorcode);
         break;
     }
-    return graph.message;
+    return gr.message;
 }
 
 int getmaxx(void) { return VIDWIDTH - 1; }
@@ -160,85 +150,85 @@ int getmaxy(void) { return VIDHEIGHT - 1; }
 
 void setbkcolor(int color)
 {
-    if (!ready())
+    if (!grready())
         return;
-    graph.palette[0] = egacolours[color & 15];
+    gr.palette[0] = egacolours[color & 15];
     vidtouch();
 }
 
-void setcolor(int color) { graph.colour = color & 15; }
+void setcolor(int color) { gr.cur.colour = color & 15; }
 
 void line(int x1, int y1, int x2, int y2)
 {
-    if (!ready())
+    if (!grready())
         return;
-    int64_t ox = graph.vpleft, oy = graph.vptop;
-    drawline(cliprect(), ox + x1, oy + y1, ox + x2, oy + y2, graph.colour);
+    int64_t ox = gr.cur.vpleft, oy = gr.cur.vptop;
+    grline(grclip(), ox + x1, oy + y1, ox + x2, oy + y2, gr.cur.colour);
     vidtouch();
 }
 
 void rectangle(int left, int top, int right, int bottom)
 {
-    if (!ready())
+    if (!grready())
         return;
-    box c = cliprect();
-    int64_t l = graph.vpleft + int64_t(left), r = graph.vpleft + int64_t(right);
-    int64_t t = graph.vptop + int64_t(top), b = graph.vptop + int64_t(bottom);
-    drawline(c, l, t, r, t, graph.colour);
-    drawline(c, r, t, r, b, graph.colour);
-    drawline(c, r, b, l, b, graph.colour);
-    drawline(c, l, b, l, t, graph.colour);
+    grbox c = grclip();
+    int64_t l = gr.cur.vpleft + int64_t(left), r = gr.cur.vpleft + int64_t(right);
+    int64_t t = gr.cur.vptop + int64_t(top), b = gr.cur.vptop + int64_t(bottom);
+    grline(c, l, t, r, t, gr.cur.colour);
+    grline(c, r, t, r, b, gr.cur.colour);
+    grline(c, r, b, l, b, gr.cur.colour);
+    grline(c, l, b, l, t, gr.cur.colour);
     vidtouch();
 }
 
 void setfillstyle(int pattern, int color)
 {
     if (pattern < EMPTY_FILL || pattern > CLOSE_DOT_FILL) {
-        graph.error = grError;
+        gr.error = grError;
         return;
     }
-    graph.fillpattern = pattern;
-    graph.fillcolour = color & 15;
+    gr.cur.fillpattern = pattern;
+    gr.cur.fillcolour = color & 15;
 }
 
 void bar(int left, int top, int right, int bottom)
 {
-    if (!ready())
+    if (!grready())
         return;
-    int64_t ox = graph.vpleft, oy = graph.vptop;
-    fillbox(cliprect(), ox + left, oy + top, ox + right, oy + bottom,
-            fillbits[graph.fillpattern], graph.fillcolour);
+    int64_t ox = gr.cur.vpleft, oy = gr.cur.vptop;
+    grfill(grclip(), ox + left, oy + top, ox + right, oy + bottom,
+           grfillbits[gr.cur.fillpattern], gr.cur.fillcolour);
     vidtouch();
 }
 
 void setviewport(int left, int top, int right, int bottom, int clip)
 {
-    if (!ready())
+    if (!grready())
         return;
     if (left < 0 || top < 0 || right > getmaxx() || bottom > getmaxy() || left > right || top > bottom) {
-        graph.error = grError;
+        gr.error = grError;
         return;
     }
-    graph.vpleft = left;
-    graph.vptop = top;
-    graph.vpright = right;
-    graph.vpbottom = bottom;
-    graph.vpclip = clip != 0;
+    gr.cur.vpleft = left;
+    gr.cur.vptop = top;
+    gr.cur.vpright = right;
+    gr.cur.vpbottom = bottom;
+    gr.cur.vpclip = clip != 0;
 }
 
 void clearviewport(void)
 {
-    if (!ready())
+    if (!grready())
         return;
-    box v = {graph.vpleft, graph.vptop, graph.vpright, graph.vpbottom};
-    fillbox(v, v.left, v.top, v.right, v.bottom, fillbits[EMPTY_FILL], 0);
+    grbox v = {gr.cur.vpleft, gr.cur.vptop, gr.cur.vpright, gr.cur.vpbottom};
+    grfill(v, v.left, v.top, v.right, v.bottom, grfillbits[EMPTY_FILL], 0);
     vidtouch();
 }
 
 void cleardevice(void)
 {
-    if (!ready())
+    if (!grready())
         return;
-    memset(graph.vram, 0, sizeof graph.vram);
+    memset(gr.vram, 0, sizeof gr.vram);
     vidtouch();
 }

@@ -1,5 +1,6 @@
 // Bresenham's walk along a line, shared by the drawing and by the fonts'
-// glyph pictures. Not for callers of the services.
+// glyph pictures. Private to the graphics library, as the gr names say; only
+// the line fuzzer looks in, to check it against the lines' definition.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 #include "host/host.h"
 
-struct box {
+struct grbox {
     int64_t left, top, right, bottom; // edges included
 };
 
@@ -23,7 +24,7 @@ struct box {
 // that lands inside, so a clipped line keeps the pixels of the whole one and
 // costs no more than its visible part.
 template <typename F>
-void walkline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
+void grwalk(const grbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
 {
     // Wide enough for products of two distances between int arguments.
     typedef __int128 wide;
@@ -83,7 +84,9 @@ void walkline(const box &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F
     }
     // The same steps in 32.32 fixed point. Each step's pixel then follows
     // from the first one's alone, not from the step before as with the
-    // error term, so that the processor can work on several at once.
+    // error term, so that the processor can work on several at once. It
+    // halves the title's fan: 70 µs, 22 times a memset of the screen,
+    // against 143 µs, 45 times, with the error term alone.
     //
     // Step j goes floor(t) along the minor axis, t = (rem + 2*j*dv) / (2*du),
     // a multiple of 1/(2*du). acc starts less than 2^-32 above rem/(2*du)

@@ -6,8 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-playpackages="cmake g++ make pkg-config libsdl2-dev libpng-dev hershey-fonts-data"
-testpackages="libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox python3 pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon desktop-file-utils appstream lintian man-db dpkg-dev file clang-14 libclang-rt-14-dev llvm-14 valgrind emscripten node-acorn chromium nodejs$(command -v npm >/dev/null || echo " npm")"  # a NodeSource nodejs brings its own npm
+playpackages="cmake g++ make pkg-config libsdl2-dev hershey-fonts-data"
+testpackages="libpng-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils openbox python3 pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon desktop-file-utils appstream lintian man-db dpkg-dev file clang-14 libclang-rt-14-dev llvm-14 valgrind emscripten node-acorn chromium nodejs$(command -v npm >/dev/null || echo " npm")"  # a NodeSource nodejs brings its own npm
 
 # Installs the Debian packages named in "$@" that are not installed yet.
 needpackages() {

@@ -1,14 +1,11 @@
 #include "host/headless/headless.h"
 
-#include <png.h>
-
 #include <deque>
 #include <utility>
 
 #include "host/common/mousedriver.h"
 #include "host/common/keys.h"
 #include "host/common/pace.h"
-#include "host/common/picture.h"
 
 namespace {
 
@@ -163,27 +160,6 @@ const uint8_t *hlvram(void) { return machine.vram; }
 const uint32_t *hlpalette(void) { return machine.palette; }
 int hlstarved(void) { return machine.starved; }
 int64_t hlkbhits(void) { return machine.kbhits; }
-
-int hlsavepng(const hlframe &f, const char *path)
-{
-    std::vector<uint32_t> argb(VIDWIDTH * VIDHEIGHT);
-    convertpixels(f.vram.data(), f.palette, argb.data(), VIDWIDTH * VIDHEIGHT);
-    if (f.pointershown)
-        drawpointer(argb.data(), VIDWIDTH, f.px, f.py);
-    std::vector<uint8_t> rgb;
-    rgb.reserve(argb.size() * 3);
-    for (uint32_t c : argb) {
-        rgb.push_back(uint8_t(c >> 16));
-        rgb.push_back(uint8_t(c >> 8));
-        rgb.push_back(uint8_t(c));
-    }
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = VIDWIDTH;
-    image.height = VIDHEIGHT;
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr) ? 0 : -1;
-}
 
 int vidopen(const uint8_t *vram, const uint32_t *palette)
 {

@@ -51,7 +51,3 @@ int64_t hlkbhits(void);                     // kbhit calls so far: the play loop
 
 // When the game waits with no input left in the script, the machine does as
 // hlquit does, so that the game ends instead of hanging, and counts it.
-
-// The frame as the screen showed it, the pointer drawn in: 0, or -1 when the
-// file could not be written.
-int hlsavepng(const hlframe &f, const char *path);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tests/game/session.h"
+#include "tests/support/pngfile.h"
 
 int main(int argc, char **argv)
 {
@@ -26,7 +27,7 @@ int main(int argc, char **argv)
         hlsnap();
         hlkey('q');
     });
-    if (s.status != 0 || s.frames.size() != 1 || hlsavepng(s.frames[0], argv[1]) != 0) {
+    if (s.status != 0 || s.frames.size() != 1 || writepng(argv[1], framepixels(s.frames[0])) != 0) {
         fprintf(stderr, "boardshot: could not make the picture\n");
         return 1;
     }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/png.h"
 #include "tests/game/session.h"
+#include "tests/support/pngfile.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ void matchespicture(const hlframe &f, const char *name)
 {
     std::string path = std::string(PICTURE_DIR) + "/" + name;
     if (getenv("TOLVENIX_UPDATE_PICTURES")) {
-        ASSERT_EQ(writepng(path.c_str(), f.vram.data(), f.palette), 0);
+        ASSERT_EQ(writepng(path.c_str(), screenpixels(f.vram.data(), f.palette)), 0);
         return;
     }
     std::vector<uint32_t> want;

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphics/png.h"
 #include "tests/graphics/testscreen.h"
+#include "tests/support/pngfile.h"
 
 namespace {
 
@@ -67,13 +67,13 @@ TEST(picture, fontsandpatterns)
 
     std::string path = std::string(PICTURE_DIR) + "/fonts.png";
     if (getenv("TOLVENIX_UPDATE_PICTURES")) {
-        ASSERT_EQ(writepng(path.c_str(), hlvram(), hlpalette()), 0);
+        ASSERT_EQ(writepng(path.c_str(), screenpixels(hlvram(), hlpalette())), 0);
         closegraph();
         return;
     }
     // Through the PNG writer and back, as the picture was made.
     std::string made = testing::TempDir() + "fonts.png";
-    ASSERT_EQ(writepng(made.c_str(), hlvram(), hlpalette()), 0);
+    ASSERT_EQ(writepng(made.c_str(), screenpixels(hlvram(), hlpalette())), 0);
     closegraph();
     std::vector<uint32_t> want, got;
     int w = 0, h = 0, gw = 0, gh = 0;

@@ -2,7 +2,6 @@
 // keeps, and the display and mouse it can be told it lacks.
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <string>
@@ -11,6 +10,7 @@
 #include "host/common/keys.h"
 #include "mouse/mouse.h"
 #include "tests/host/machine.h"
+#include "tests/support/pngfile.h"
 
 namespace {
 
@@ -161,25 +161,17 @@ TEST(display, lendsthevideomemoryorisabsent)
     EXPECT_EQ(hlvram(), nullptr);
 }
 
-std::vector<uint8_t> readpng(const std::string &path)
+// The file as a screenful of 0xRRGGBB pixels, or nothing when it is not one.
+std::vector<uint32_t> readscreen(const std::string &path)
 {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (image.width != VIDWIDTH || image.height != VIDHEIGHT ||
-        !png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+    std::vector<uint32_t> rgb;
+    int w = 0, h = 0;
+    if (readpng(path.c_str(), rgb, w, h) != 0 || w != VIDWIDTH || h != VIDHEIGHT)
         return {};
     return rgb;
 }
 
-uint32_t pixel(const std::vector<uint8_t> &rgb, int x, int y)
-{
-    const uint8_t *p = &rgb[(y * VIDWIDTH + x) * 3];
-    return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
+uint32_t pixel(const std::vector<uint32_t> &rgb, int x, int y) { return rgb[y * VIDWIDTH + x]; }
 
 TEST(png, showsthepicturethroughthepaletteandthepointer)
 {
@@ -195,8 +187,8 @@ TEST(png, showsthepicturethroughthepaletteandthepointer)
     f.px = 100;
     f.py = 200;
     std::string path = testing::TempDir() + "hostframe" + std::to_string(getpid()) + ".png";
-    ASSERT_EQ(hlsavepng(f, path.c_str()), 0);
-    std::vector<uint8_t> rgb = readpng(path);
+    ASSERT_EQ(writepng(path.c_str(), framepixels(f)), 0);
+    std::vector<uint32_t> rgb = readscreen(path);
     unlink(path.c_str());
     ASSERT_FALSE(rgb.empty());
     EXPECT_EQ(pixel(rgb, 0, 0), 0x0000AAu);
@@ -207,8 +199,8 @@ TEST(png, showsthepicturethroughthepaletteandthepointer)
     EXPECT_EQ(f.vram[200 * VIDWIDTH + 100], 1) << "never drawn into the video memory";
 
     f.pointershown = 0;
-    ASSERT_EQ(hlsavepng(f, path.c_str()), 0);
-    rgb = readpng(path);
+    ASSERT_EQ(writepng(path.c_str(), framepixels(f)), 0);
+    rgb = readscreen(path);
     unlink(path.c_str());
     ASSERT_FALSE(rgb.empty());
     EXPECT_EQ(pixel(rgb, 101, 205), 0x0000AAu);
@@ -219,7 +211,7 @@ TEST(png, reportsafilethatcannotbewritten)
     hlframe f;
     f.vram.assign(VIDWIDTH * VIDHEIGHT, 0);
     std::string path = testing::TempDir() + "no-such-folder/frame.png";
-    EXPECT_EQ(hlsavepng(f, path.c_str()), -1);
+    EXPECT_EQ(writepng(path.c_str(), framepixels(f)), -1);
 }
 
 } // namespace
