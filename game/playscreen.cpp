@@ -1,5 +1,6 @@
 #include "game/playscreen.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <initializer_list>
 
@@ -28,7 +29,7 @@ const oplabel labels[] = {{"+", 1}, {"-", 3}, {"x", 5}, {"/", 7}};
 // quotient is formed in 32 bits so that -32768 / -1 shows its exact 32768.
 void resulttext(char *text, int size, operand first, operand second, int op)
 {
-    long result = 0;
+    int32_t result = 0;
     switch (op) {
     case OPADD: result = operand(first + second); break;
     case OPSUB: result = operand(first - second); break;
@@ -41,7 +42,7 @@ void resulttext(char *text, int size, operand first, operand second, int op)
         result = int32_t(first) / int32_t(second);
         break;
     }
-    snprintf(text, size, "%ld", result);
+    snprintf(text, size, "%" PRId32, result);
 }
 
 // Redraws one operand box; the triplex right-bottom style is in force.

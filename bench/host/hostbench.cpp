@@ -12,6 +12,7 @@
 
 #include <time.h>
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -24,11 +25,11 @@ uint8_t vram[VIDWIDTH * VIDHEIGHT];
 uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                         0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-long long monotonicns(void)
+int64_t monotonicns(void)
 {
     timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000000000LL + t.tv_nsec;
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 int drawnx = -1, drawny = -1; // the position the latest change answered
@@ -38,8 +39,8 @@ void presented(double presentms)
 {
     if (!unshown)
         return;
-    long long ended = monotonicns();
-    printf("%lld %lld %d %d\n", ended - (long long)(presentms * 1e6), ended, drawnx, drawny);
+    int64_t ended = monotonicns();
+    printf("%" PRId64 " %" PRId64 " %d %d\n", ended - int64_t(presentms * 1e6), ended, drawnx, drawny);
     fflush(stdout);
     unshown = 0;
 }
