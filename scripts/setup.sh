@@ -29,10 +29,12 @@ needpackages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures and builds into "$1" with the CMake options that follow.
+# Configures and builds into the folder "$1", relative to the project's
+# folder, with the CMake options that follow.
 buildtree() {
     local dir=$1
+    [[ $dir = /* ]] || dir=$root/$dir
     shift
-    cmake -S "$root" -B "$root/$dir" "$@" >/dev/null
-    cmake --build "$root/$dir" --parallel "$(nproc)"
+    cmake -S "$root" -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" --parallel "$(nproc)"
 }
