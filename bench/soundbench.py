@@ -2,7 +2,6 @@
 of a program with its server's, clicks timed at their release, and the
 figures of the beeps a server played."""
 
-import ctypes
 import os
 import shutil
 import statistics
@@ -10,9 +9,10 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "host"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
 from procstat import cpuseconds  # noqa: E402
 from soundserver import recording, soundserver, tones  # noqa: E402
+from xdisplay import xdo  # noqa: E402
 
 
 TITLE_FROM, TITLE_TO = 1.0, 4.5  # seconds after the start: within the title's 5 s pause
@@ -28,24 +28,14 @@ def silentenv(env):
     return {**env, "PULSE_SERVER": "unix:" + os.path.join(tempfile.mkdtemp(), "none")}
 
 
-class clicker:
-    """The left button through xdotool's library, each release timed just
+def click(mouse):
+    """The left button through xdotool's library, the release timed just
     before it is sent; the pointer stays where it is."""
-
-    def __init__(self, display):
-        self.xdo = ctypes.CDLL("libxdo.so.3")
-        self.xdo.xdo_new.restype = ctypes.c_void_p
-        self.xdo.xdo_new.argtypes = [ctypes.c_char_p]
-        self.xdo.xdo_mouse_down.argtypes = self.xdo.xdo_mouse_up.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
-                                                                            ctypes.c_int]
-        self.handle = self.xdo.xdo_new(display.encode())
-
-    def click(self):
-        self.xdo.xdo_mouse_down(self.handle, 0, 1)
-        time.sleep(0.1)
-        released = time.monotonic()
-        self.xdo.xdo_mouse_up(self.handle, 0, 1)
-        return released
+    mouse.down(1)
+    time.sleep(0.1)
+    released = time.monotonic()
+    mouse.up(1)
+    return released
 
 
 def cpu(program, server, seconds):
@@ -61,7 +51,7 @@ def cpu(program, server, seconds):
     return f"{sum(used):.2f}% (program {used[0]:.2f}%, server {sum(used[1:]):.2f}%)"
 
 
-def beeps(server, clicks, count=5, spacing=3.0):
+def beeps(server, mouse, count=5, spacing=3.0):
     """Onset after the release, length, pitch and dropouts of each beep, as
     the server played them."""
     rec = recording(server)
@@ -69,7 +59,7 @@ def beeps(server, clicks, count=5, spacing=3.0):
         time.sleep(0.5)
         releases = []
         for _ in range(count):
-            releases.append(clicks.click())
+            releases.append(click(mouse))
             time.sleep(spacing)
     finally:
         samples, zero = rec.stop()
@@ -131,16 +121,16 @@ def eachserver(measure):
                 server.stop()
 
 
-def restandbeeps(program, server, display):
+def restandbeeps(program, server):
     """CPU at rest before any beep; with a server, the beeps of clicks
     where the program beeps, else one click; CPU at rest from AFTER_BEEP s
     after the last. Returns the three texts (no beeps: None)."""
     before = cpu(program, server, REST_SECONDS)
-    clicks = clicker(display)
+    mouse = xdo()
     if server:
-        heard = beeps(server, clicks, BEEPS, BEEP_SPACING)
+        heard = beeps(server, mouse, BEEPS, BEEP_SPACING)
     else:
-        clicks.click()
+        click(mouse)
         heard = None
     time.sleep(max(0.0, AFTER_BEEP - (BEEP_SPACING if server else 0.0)))
     return before, cpu(program, server, REST_SECONDS), heard

@@ -2,29 +2,26 @@
 # install, and the Debian package that CPack builds from the same rules.
 include(GNUInstallDirs)
 
-set(TOLVENIX_ID io.github.tolvenix.Tolvenix)
-set(data ${PROJECT_SOURCE_DIR}/data)
-
 # bin, unless told otherwise: the Debian package puts the game in games.
 install(TARGETS tolvenix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${data}/${TOLVENIX_ID}.desktop
+install(FILES ${TOLVENIX_DATA}/${TOLVENIX_ID}.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${data}/${TOLVENIX_ID}.metainfo.xml
+install(FILES ${TOLVENIX_DATA}/${TOLVENIX_ID}.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 set(icons ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${data}/icons/tolvenix.svg
+install(FILES ${TOLVENIX_DATA}/icons/tolvenix.svg
   DESTINATION ${icons}/scalable/apps RENAME ${TOLVENIX_ID}.svg)
 foreach(size 16 24 32 48 64 128 256)
-  install(FILES ${data}/icons/${size}.png
+  install(FILES ${TOLVENIX_DATA}/icons/${size}.png
     DESTINATION ${icons}/${size}x${size}/apps RENAME ${TOLVENIX_ID}.png)
 endforeach()
 
 # The manual page names the font folder this build looks in.
-configure_file(${data}/tolvenix.6.in ${PROJECT_BINARY_DIR}/data/tolvenix.6 @ONLY)
+configure_file(${TOLVENIX_DATA}/tolvenix.6.in ${PROJECT_BINARY_DIR}/data/tolvenix.6 @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/data/tolvenix.6
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${data}/debian/copyright ${data}/debian/changelog
+install(FILES ${TOLVENIX_DATA}/debian/copyright ${TOLVENIX_DATA}/debian/changelog
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
@@ -39,7 +36,7 @@ whole numbers with their result on the right. Moving the mouse changes the
 selected number, clicks step through the operations, switch between the
 numbers and change the background colour, and any key ends the game.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PRE_BUILD_SCRIPTS ${data}/debian/prepare.cmake)
+set(CPACK_PRE_BUILD_SCRIPTS ${TOLVENIX_DATA}/debian/prepare.cmake)
 set(CPACK_TOLVENIX_GAME ${CMAKE_INSTALL_BINDIR}/tolvenix)
 set(CPACK_TOLVENIX_STRIP ${CMAKE_STRIP})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

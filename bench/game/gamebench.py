@@ -5,7 +5,6 @@ counted with the game's); the beeps as the server played them, from its
 null sink's monitor; peak resident memory.
 Usage: gamebench.py TOLVENIX"""
 
-import ctypes
 import os
 import statistics
 import subprocess
@@ -14,48 +13,19 @@ import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, ".."))
-sys.path.insert(0, os.path.join(here, "..", "..", "tests", "e2e"))
+sys.path[:0] = [os.path.join(here, ".."), os.path.join(here, "..", "..", "tests", "support")]
 from procstat import status  # noqa: E402
 from soundbench import TITLE_FROM, TITLE_TO, cpu, eachserver, report, restandbeeps, silentenv  # noqa: E402
-from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # noqa: E402
+from xdisplay import findwindow, picture, rootpixels, screenshot, waitfor, xdotool, xenv  # noqa: E402
 
 DARKGRAY, BLACK = 0x555555, 0x000000
-
-
-class rootpixels:
-    """Single pixels of the X screen, read through Xlib: fast enough to poll
-    every millisecond, where a whole screenshot takes tens of them."""
-
-    def __init__(self, name):
-        self.x = ctypes.CDLL("libX11.so.6")
-        self.x.XOpenDisplay.restype = ctypes.c_void_p
-        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
-        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-        self.x.XGetImage.restype = ctypes.c_void_p
-        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                                     ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-        self.x.XGetPixel.restype = ctypes.c_ulong
-        self.x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-        self.x.XDisplayWidth.argtypes = self.x.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
-        self.x.XFree.argtypes = [ctypes.c_void_p]
-        self.d = self.x.XOpenDisplay(name.encode())
-        self.root = self.x.XDefaultRootWindow(self.d)
-        self.w, self.h = self.x.XDisplayWidth(self.d, 0), self.x.XDisplayHeight(self.d, 0)
-
-    def at(self, x, y):
-        img = self.x.XGetImage(self.d, self.root, x, y, 1, 1, 0xFFFFFFFF, 2)
-        p = self.x.XGetPixel(img, 0, 0) & 0xFFFFFF
-        self.x.XFree(img)
-        return p
 
 
 def titletime(game):
     """Milliseconds from the start to the first title frame on the screen.
     The window opens centred, so at any whole scale s the title's ground
     shows at game pixel (320, 100), s * 140 points above the screen's centre."""
-    pixels = rootpixels(xenv()["DISPLAY"])
+    pixels = rootpixels()
     cx, cy = pixels.w // 2, pixels.h // 2
     spots = [(cx, cy - s * 140) for s in (1, 2, 3, 4) if cy - s * 140 >= 0]
     before = {spot: pixels.at(*spot) for spot in spots}
@@ -87,7 +57,7 @@ def session(game, server):
         time.sleep(1.0)
         # The pointer starts at the centre, on the operand side: each click
         # there beeps.
-        rest = restandbeeps(p, server, xenv()["DISPLAY"])
+        rest = restandbeeps(p, server)
         peak = status(p.pid, "VmHWM")
         xdotool("key", "a")
         p.wait(timeout=5)

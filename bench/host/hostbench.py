@@ -21,7 +21,7 @@ of its own (Xvfb), or under TOLVENIX_TEST_DISPLAY when that is set.
    of left clicks as the server played them.
 """
 
-import ctypes
+import contextlib
 import os
 import queue
 import random
@@ -31,30 +31,17 @@ import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(here, ".."), os.path.join(here, "..", "..", "tests", "support")]
 from procstat import cpuseconds, status  # noqa: E402
 from soundbench import TITLE_FROM, TITLE_TO, cpu, eachserver, report, restandbeeps, silentenv  # noqa: E402
+from xdisplay import desktop, findwindow, xdo, xdotool, xenv  # noqa: E402
 
 IDLE_SECONDS = 10
 
 
 def fail(message):
     sys.exit("hostbench: " + message)
-
-
-def startxvfb():
-    for n in range(140, 180):
-        if os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            continue
-        server = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if subprocess.run(["xdpyinfo"], env={**os.environ, "DISPLAY": f":{n}"},
-                              capture_output=True).returncode == 0:
-                return server, f":{n}"
-            time.sleep(0.1)
-        server.kill()
-    fail("could not start Xvfb")
 
 
 def reader(proc):
@@ -86,21 +73,15 @@ def idle(proc):
           f"({seconds * 1000:.0f} ms CPU, {(s1 - s0) / (t1 - t0):.1f} wake-ups a second)")
 
 
-def mover(display):
+def mover():
     """Relative motion, as a mouse makes it: the host counts the device's
     motion while the mouse is captured, so a jump of the X pointer would not
     move the program's."""
-    xdo = ctypes.CDLL("libxdo.so.3")
-    xdo.xdo_new.restype = ctypes.c_void_p
-    xdo.xdo_new.argtypes = [ctypes.c_char_p]
-    xdo.xdo_move_mouse_relative.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-    handle = xdo.xdo_new(display.encode())
-    if not handle:
-        fail("xdo_new failed")
+    mouse = xdo()
 
     def move(dx, dy):
         t = time.monotonic_ns()
-        xdo.xdo_move_mouse_relative(handle, dx, dy)
+        mouse.move(dx, dy)
         return t
 
     return move
@@ -206,7 +187,7 @@ def pausecpu(program, env, server):
     return used
 
 
-def loopcpu(program, env, server, display):
+def loopcpu(program, env, server):
     """The figures at rest in the loop and of the beeps of clicks."""
     proc = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             env=env, text=True)
@@ -215,34 +196,25 @@ def loopcpu(program, env, server, display):
         if readline(10) != "ready":
             fail("the program did not start")
         time.sleep(1)
-        return restandbeeps(proc, server, display)
+        return restandbeeps(proc, server)
     finally:
         proc.kill()
         proc.wait()
 
 
-def sound(program, display):
-    base = {**os.environ, "DISPLAY": display, "SDL_RENDER_VSYNC": "0"}
-
+def sound(program, base):
     def measure(name, server):
         env = server.env(base) if server else silentenv(base)
-        report(name, pausecpu(program, env, server), *loopcpu(program, env, server, display), "in the loop")
+        report(name, pausecpu(program, env, server), *loopcpu(program, env, server), "in the loop")
 
     eachserver(measure)
 
 
-def main():
-    if len(sys.argv) not in (2, 3):
-        fail(__doc__)
-    program = sys.argv[1]
-    period = 1e9 / (float(sys.argv[2]) if len(sys.argv) == 3 else 60)
-    server = None
-    display = os.environ.get("TOLVENIX_TEST_DISPLAY")
-    if not display:
-        server, display = startxvfb()
+def measure(program, period):
     # Xvfb has no refresh to wait for, though SDL's renderer there takes vsync
     # all the same: the host then paces frames by its clock alone.
-    env = silentenv({**os.environ, "DISPLAY": display, "SDL_RENDER_VSYNC": "0"})
+    base = {**xenv(), "SDL_RENDER_VSYNC": "0"}
+    env = silentenv(base)
     proc = subprocess.Popen([program], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             env=env, text=True)
     try:
@@ -252,12 +224,12 @@ def main():
             fail("the program did not start")
         readline(1)  # the first frame
         idle(proc)
-        move = mover(display)
+        move = mover()
+        window = findwindow(proc)
         for w, h in [(1280, 960), (640, 480)]:
             # The X pointer back inside the window, which may have shrunk
             # from under it; a jump, which moves nothing of the program's.
-            subprocess.run(["xdotool", "search", "--name", "^Tolvenix", "windowsize", "--sync", "%1", str(w), str(h),
-                            "mousemove", "--window", "%1", str(w // 2), str(h // 2)], env=env, check=True)
+            xdotool("windowsize", "--sync", window, w, h, "mousemove", "--window", window, w // 2, h // 2)
             while readline(0.3) is not None:
                 pass
             print(f"window {w}x{h}:")
@@ -265,13 +237,19 @@ def main():
             stream(readline, move, period)
         proc.kill()
         proc.wait()
-        sound(program, display)
+        sound(program, base)
     finally:
         proc.kill()
         proc.wait()
-        if server:
-            server.kill()
-            server.wait()
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        fail(__doc__)
+    period = 1e9 / (float(sys.argv[2]) if len(sys.argv) == 3 else 60)
+    shared = os.environ.get("TOLVENIX_TEST_DISPLAY")
+    with contextlib.nullcontext() if shared else desktop(1920, 1080, wm=False):
+        measure(sys.argv[1], period)
 
 
 if __name__ == "__main__":

@@ -2,24 +2,17 @@
 without a display or a mouse. Usage: game_test.py TOLVENIX CASE"""
 
 import os
-import subprocess
 import sys
-import tempfile
 import time
 
-from xdisplay import picture, screenshot, findwindow, waitfor, xdotool, xenv
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tolvenix import FAREWELL, NOVIDEO, run, start  # noqa: E402
+from xdisplay import click, findwindow, noxenv, picture, push, screenshot, waitfor, xdotool, xenv  # noqa: E402
 
 BLACK, BLUE, MAGENTA, DARKGRAY, YELLOW, WHITE = 0x000000, 0x0000AA, 0xAA00AA, 0x555555, 0xFFFF55, 0xFFFFFF
 MX, MY = 639, 479
 EGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
-
-
-def start(game, env):
-    # From a folder of its own, so that the fonts are found where the game is
-    # installed to look, not beside the build.
-    return subprocess.Popen([game], cwd=tempfile.mkdtemp(), env=env, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, text=True)
 
 
 def count(colours, colour):
@@ -37,37 +30,6 @@ def yellowcell(shot, pic):
 
 def firstbox(shot, pic):
     return shot.region(pic, MX // 2, MY // 8, MX, MY // 8 + 45)
-
-
-def moveto(pic, gx, gy):
-    xdotool("mousemove", *pic.screenpoint(gx, gy))
-
-
-def free():
-    """A middle click frees the captured mouse: the desktop pointer then
-    places the game's."""
-    xdotool("click", 2)
-    time.sleep(0.1)
-
-
-def push(dy, times):
-    """The mouse moved down (up for dy < 0) as a hand moves it."""
-    for _ in range(times):
-        xdotool("mousemove_relative", "--", 0, dy)
-
-
-def click(pic, gx, gy, button):
-    # The mouse freed and the desktop pointer put there; the click captures
-    # it again and acts where it lands. Held as a hand holds it: the game
-    # samples the button, so a press and release that both fall between two
-    # samples would go unseen.
-    free()
-    moveto(pic, gx, gy)
-    time.sleep(0.1)
-    xdotool("mousedown", button)
-    time.sleep(0.1)
-    xdotool("mouseup", button)
-    time.sleep(0.3)
 
 
 def play(game):
@@ -99,14 +61,14 @@ def play(game):
 
         # The mouse is captured: motion down raises the first operand, on
         # past the window's edge, and as much up brings it back exactly.
-        push(20, 10)
+        push(0, 20, 10)
         waitfor(lambda: firstbox(screenshot(), pic) != box, 2.0, "the first operand to change")
-        push(20, 90)
-        push(-20, 100)
+        push(0, 20, 90)
+        push(0, -20, 100)
         waitfor(lambda: firstbox(screenshot(), pic) == box, 5.0, "the first operand back at 1 after 2000 down and up")
-        push(1, 1)
+        push(0, 1)
         waitfor(lambda: firstbox(screenshot(), pic) != box, 2.0, "one unit of motion to change the first operand")
-        push(-1, 1)
+        push(0, -1)
         waitfor(lambda: firstbox(screenshot(), pic) == box, 2.0, "one unit back to bring it to 1")
 
         for cell in (2, 3, 4, 1):
@@ -119,7 +81,7 @@ def play(game):
         xdotool("key", "a")
         out, err = p.communicate(timeout=5)
         assert p.returncode == 0, f"exit status {p.returncode}: {err}"
-        assert out == "Thanks for playing Tolvenix!\n", repr(out)
+        assert out == FAREWELL, repr(out)
     finally:
         if p.poll() is None:
             p.kill()
@@ -127,27 +89,19 @@ def play(game):
 
 
 def nodisplay(game):
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    started = time.monotonic()
-    p = start(game, env)
-    out, err = p.communicate(timeout=10)
-    took = time.monotonic() - started
+    code, out, err, took = run(game, noxenv(), 10)
     print(f"no display: ended after {took * 1000:.0f} ms")
-    assert p.returncode == 1, f"exit status {p.returncode}: {err}"
-    assert out == ("Graphics error: Graphics hardware not detected\n"
-                   "I'm sorry, the Tolvenix game needs EGA video.\n"), repr(out)
+    assert code == 1, f"exit status {code}: {err}"
+    assert out == NOVIDEO, repr(out)
     assert "tolvenix: no window: " in err, f"no reason given on stderr: {err!r}"
 
 
 def nomouse(game):
     env = dict(os.environ, SDL_VIDEODRIVER="offscreen")
     env.pop("DISPLAY", None)
-    started = time.monotonic()
-    p = start(game, env)
-    out, err = p.communicate(timeout=20)
-    took = time.monotonic() - started
+    code, out, err, took = run(game, env, 20)
     print(f"no mouse: ended after {took * 1000:.0f} ms")
-    assert p.returncode == 1, f"exit status {p.returncode}: {err}"
+    assert code == 1, f"exit status {code}: {err}"
     assert out == "I'm sorry, the Tolvenix game needs a mouse.\n", repr(out)
     assert took >= 5.0, "the title was not shown for its five seconds"
 

@@ -6,8 +6,6 @@ environment variable TOLVENIX_TEST_DISPLAY. PROBE is the hostprobe program;
 CASE is one of the functions named in CASES below.
 """
 
-import contextlib
-import ctypes
 import os
 import select
 import signal
@@ -17,9 +15,10 @@ import sys
 import tempfile
 import time
 
-from soundserver import recording, soundserver, tones
-
-TIMEOUT = 10  # seconds for any one answer
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from soundserver import recording, soundserver, tones  # noqa: E402
+from xdisplay import (TIMEOUT, closewindow, connection, desktop, findwindow, geometry, noxenv, pointer,  # noqa: E402
+                      push, screenshot, xdotool, xenv)
 
 
 def fail(message):
@@ -31,31 +30,10 @@ def check(condition, message):
         fail(message)
 
 
-def display():
-    name = os.environ.get("TOLVENIX_TEST_DISPLAY")
-    if not name:
-        fail("TOLVENIX_TEST_DISPLAY is not set: this test needs an X server")
-    return name
-
-
-def xenv():
-    env = dict(os.environ)
-    env["DISPLAY"] = display()
-    env.pop("WAYLAND_DISPLAY", None)
-    env.pop("SDL_VIDEODRIVER", None)
-    env["SDL_AUDIODRIVER"] = "none"  # no device: silence
-    return env
-
-
-def xdo(*args):
-    result = subprocess.run(["xdotool", *map(str, args)], env=xenv(), capture_output=True, text=True,
-                            timeout=TIMEOUT)
-    check(result.returncode == 0, f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
-    return result.stdout
-
-
-def shellvalues(text):
-    return dict(line.split("=", 1) for line in text.split())
+def probeenv():
+    """The probe's environment on the test's X server: no audio device, so
+    silence, unless a case gives it one."""
+    return dict(xenv(), SDL_AUDIODRIVER="none")
 
 
 # The probe: a running hostprobe, its window and what it last said.
@@ -79,9 +57,9 @@ def readline(p):
 
 
 def openwindow(probepath, env=None):
-    p = start(probepath, env or xenv())
+    p = start(probepath, env or probeenv())
     check(p["first"] == "ready", f"the probe said {p['first']!r}, not ready")
-    p["window"] = xdo("search", "--sync", "--name", "^Tolvenix$").split()[0]
+    p["window"] = findwindow(p["proc"], TIMEOUT)
     return p
 
 
@@ -93,11 +71,6 @@ def ask(p, line):
 def finish(p):
     p["proc"].stdin.close()
     p["proc"].wait(TIMEOUT)
-
-
-def geometry(p):
-    g = shellvalues(xdo("getwindowgeometry", "--shell", p["window"]))
-    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
 
 
 def state(p):
@@ -123,7 +96,7 @@ def until(p, wanted, what):
 
 
 def moveto(p, x, y):
-    xdo("mousemove", "--window", p["window"], "--sync", x, y)
+    xdotool("mousemove", "--window", p["window"], "--sync", x, y)
 
 
 def pointerat(p, x, y):
@@ -132,25 +105,7 @@ def pointerat(p, x, y):
 
 
 def resize(p, w, h):
-    xdo("windowsize", "--sync", p["window"], w, h)
-
-
-# A screenshot of the window, as xwd gives it: a 32-bit ZPixmap.
-
-def screenshot(p):
-    data = subprocess.run(["xwd", "-silent", "-id", p["window"]], env=xenv(), capture_output=True,
-                          timeout=TIMEOUT, check=True).stdout
-    header = struct.unpack(">25I", data[:100])
-    size, width, height, order, bpp, stride, ncolours = (header[0], header[4], header[5], header[7],
-                                                        header[11], header[12], header[19])
-    check(bpp == 32, f"xwd gave {bpp} bits a pixel")
-    pixels = data[size + 12 * ncolours:]
-    endian = "<" if order == 0 else ">"
-
-    def pixel(x, y):
-        return struct.unpack_from(endian + "I", pixels, y * stride + x * 4)[0] & 0xFFFFFF
-
-    return width, height, pixel
+    xdotool("windowsize", "--sync", p["window"], w, h)
 
 
 def shows(p, expected, what):
@@ -161,90 +116,12 @@ def shows(p, expected, what):
     while True:
         time.sleep(0.05)
         state(p)
-        _, _, pixel = screenshot(p)
-        seen = {xy: pixel(*xy) for xy in expected}
+        shot = screenshot(p["window"])
+        seen = {xy: shot.at(*xy) for xy in expected}
         if seen == expected:
             return
         if time.monotonic() > deadline:
             fail(f"{what}: wanted {expected}, saw {seen}")
-
-
-def closewindow(window):
-    """Asks the window to close, as a window manager's close button does."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-
-    class message(ctypes.Structure):
-        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
-                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
-
-    class event(ctypes.Union):
-        _fields_ = [("message", message), ("pad", ctypes.c_long * 24)]
-
-    dpy = x11.XOpenDisplay(display().encode())
-    check(dpy, "could not open the X display")
-    e = event()
-    e.message.type = 33  # ClientMessage
-    e.message.window = int(window)
-    e.message.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
-    e.message.format = 32
-    e.message.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
-    e.message.data[1] = 0  # CurrentTime
-    x11.XSendEvent(dpy, int(window), 0, 0, ctypes.byref(e))
-    x11.XFlush(dpy)
-    x11.XCloseDisplay(dpy)
-
-
-@contextlib.contextmanager
-def desktop(width, height, wm=True):
-    """A desktop of its own for the time of a with block: an X server of the
-    given size, with a window manager on it unless wm is false, which this
-    test's X calls then go to. Gives the X server's process."""
-    readfd, writefd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{width}x{height}x24",
-                             "-nolisten", "tcp"], pass_fds=(writefd,), stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    os.close(writefd)
-    number = b""
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([readfd], [], [], TIMEOUT)
-        check(ready, "the desktop's X server did not start")
-        chunk = os.read(readfd, 16)
-        check(chunk, "the desktop's X server ended")
-        number += chunk
-    os.close(readfd)
-    shared = os.environ.get("TOLVENIX_TEST_DISPLAY")
-    os.environ["TOLVENIX_TEST_DISPLAY"] = ":" + number.decode().strip()
-    manager = None
-    if wm:
-        manager = subprocess.Popen(["openbox", "--sm-disable"], env=xenv(), stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + TIMEOUT
-        while b"_NET_SUPPORTING_WM_CHECK(WINDOW)" not in subprocess.run(
-                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=xenv(), capture_output=True).stdout:
-            check(manager.poll() is None, "the window manager ended")
-            check(time.monotonic() < deadline, "the window manager did not take the screen")
-            time.sleep(0.05)
-    try:
-        yield xvfb
-    finally:
-        if manager:
-            manager.terminate()
-            manager.wait(TIMEOUT)
-        os.kill(xvfb.pid, signal.SIGCONT)  # in case a test stopped it
-        xvfb.terminate()
-        xvfb.wait(TIMEOUT)
-        if shared is None:
-            del os.environ["TOLVENIX_TEST_DISPLAY"]
-        else:
-            os.environ["TOLVENIX_TEST_DISPLAY"] = shared
 
 
 # The cases.
@@ -253,7 +130,7 @@ def scale2(probe):
     """On a 1920x1080 desktop the window opens at 2x; window pixels map to
     game pixels by halves."""
     p = openwindow(probe)
-    x, y, w, h = geometry(p)
+    x, y, w, h = geometry(p["window"])
     check((w, h) == (1280, 960), f"the window is {w}x{h}, not 1280x960")
     for (wx, wy), want in [((0, 0), (0, 0)), ((201, 101), (100, 50)), ((1279, 959), (639, 479)),
                            ((641, 481), (320, 240)), ((3, 1), (1, 0))]:
@@ -263,8 +140,8 @@ def scale2(probe):
     until(p, lambda s: s["pos"] == (100, 50), "the pointer at (100, 50)")
     # Off the window, the last position stays.
     outside = (x - 5, y + 10) if x >= 5 else (x + w + 5, y + 10)
-    xdo("mousemove", "--sync", *outside)
-    xdo("getmouselocation")
+    xdotool("mousemove", "--sync", *outside)
+    xdotool("getmouselocation")
     for _ in range(3):
         s = state(p)
         check(s["pos"] == (100, 50), f"off the window the pointer went to {s['pos']}")
@@ -293,17 +170,17 @@ def buttons(probe):
     moveto(p, 200, 100)
     until(p, lambda s: s["pos"] == (100, 50), "the pointer at (100, 50)")
     for action, button, want in [("mousedown", 1, 1), ("mousedown", 3, 3), ("mouseup", 1, 2), ("mouseup", 3, 0)]:
-        xdo(action, button)
+        xdotool(action, button)
         until(p, lambda s: s["buttons"] == want, f"buttons {want} after {action} {button}")
     check(ask(p, "press 0") == "0 1 100 50", "one left press at (100, 50)")
     check(ask(p, "press 0") == "0 0 100 50", "the left press count cleared on asking")
     check(ask(p, "press 1") == "0 1 100 50", "one right press at (100, 50)")
-    xdo("mousedown", 2)
-    xdo("mousedown", 1)
+    xdotool("mousedown", 2)
+    xdotool("mousedown", 1)
     until(p, lambda s: s["buttons"] == 1, "the left button alone after middle and left")
     check(ask(p, "press 1").split()[1] == "0", "the middle button counted as the right")
-    xdo("mouseup", 2)
-    xdo("mouseup", 1)
+    xdotool("mouseup", 2)
+    xdotool("mouseup", 1)
     until(p, lambda s: s["buttons"] == 0, "no button")
     finish(p)
 
@@ -312,19 +189,7 @@ CAPTURED = "Tolvenix (middle click frees the mouse)"
 
 
 def title(p):
-    return xdo("getwindowname", p["window"]).strip()
-
-
-def pointer():
-    loc = shellvalues(xdo("getmouselocation", "--shell"))
-    return int(loc["X"]), int(loc["Y"])
-
-
-def push(dx, dy, times=1):
-    """The mouse moved as a hand moves it: relative motion, which reaches a
-    captured window as XInput2's raw motion."""
-    for _ in range(times):
-        xdo("mousemove_relative", "--", dx, dy)
+    return xdotool("getwindowname", p["window"]).strip()
 
 
 def settled(p):
@@ -381,7 +246,7 @@ def captured(probe):
         s = settled(p)
         check(s["mickeys"] == (0, 2000), f"{size}: 2000 units down gave {s['mickeys']} mickeys")
         check(s["pos"] == (321, 479), f"{size}: the pointer is at {s['pos']}, not stopped at the bottom")
-        x, y, w, h = geometry(p)
+        x, y, w, h = geometry(p["window"])
         px, py = pointer()
         check(x <= px < x + w and y <= py < y + h, f"{size}: the desktop pointer left the window: {(px, py)}")
         push(0, -20, 100)
@@ -396,12 +261,12 @@ def freeing(probe):
     desktop pointer leaves and comes back counting nothing for the way round
     outside, and a left click captures it again, acting where it is."""
     p = openwindow(probe)
-    x, y, w, h = geometry(p)
+    x, y, w, h = geometry(p["window"])
     capture(p)
     push(-100, 100)
     s = settled(p)
     check(s["pos"] == (220, 290), f"the pointer went to {s['pos']}")
-    xdo("click", 2)
+    xdotool("click", 2)
     waittitle(p, "Tolvenix", "a middle click")
     check(pointer() == (x + 441, y + 581), f"freed, the desktop pointer is at {pointer()}, not on game (220, 290)")
     check(settled(p)["mickeys"] == (0, 0), "freeing the mouse counted motion")
@@ -410,16 +275,16 @@ def freeing(probe):
     s = settled(p)
     check(s["mickeys"] == (10, 6) and s["pos"] == (225, 293), f"free, 10 and 6 pixels gave {s}")
     # Out of the window and back elsewhere.
-    xdo("mousemove", "--sync", x + w + 50, y + 10)
+    xdotool("mousemove", "--sync", x + w + 50, y + 10)
     check(pointer() == (x + w + 50, y + 10), "the freed desktop pointer could not leave the window")
     state(p)
-    xdo("mousemove", "--sync", x + 600, y + 400)
+    xdotool("mousemove", "--sync", x + 600, y + 400)
     s = settled(p)
     check(s["mickeys"] == (0, 0) and s["pos"] == (300, 200), f"leaving and coming back gave {s}")
-    xdo("mousedown", 1)
+    xdotool("mousedown", 1)
     s = until(p, lambda s: s["buttons"] == 1, "the left button held")
     check(s["pos"] == (300, 200), f"the click that captures acted at {s['pos']}")
-    xdo("mouseup", 1)
+    xdotool("mouseup", 1)
     waittitle(p, CAPTURED, "a left click while free")
     check(ask(p, "press 0") == "0 1 300 200", "one left press where the pointer was")
     push(0, 10)
@@ -433,45 +298,39 @@ def letgo(probe):
     desktop pointer go where the game's pointer was, not at the centre.
     A connection of the test's own is held meanwhile: an X server that
     loses its last client starts afresh, with its pointer in the middle."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    held = x11.XOpenDisplay(display().encode())
-    check(held, "could not open the X display")
-    for ending in ["reset", "vidclose"]:
-        p = openwindow(probe)
-        x, y, w, h = geometry(p)
-        capture(p)
-        push(-300, -400)
-        s = settled(p)
-        check(s["pos"] == (20, 40), f"the pointer went to {s['pos']}")
-        if ending == "reset":
-            check(ask(p, "reset") == "-1 2", "the second reset found no mouse")
-        else:
-            check(ask(p, "vidclose") == "ok", "the display did not close")
-        check(pointer() == (x + 41, y + 81), f"after the {ending} the desktop pointer is at {pointer()}")
-        if ending == "reset":
-            check(title(p) == "Tolvenix", f"after the last reset the title is {title(p)!r}")
-        finish(p)
-    x11.XCloseDisplay(held)
+    with connection():
+        for ending in ["reset", "vidclose"]:
+            p = openwindow(probe)
+            x, y, w, h = geometry(p["window"])
+            capture(p)
+            push(-300, -400)
+            s = settled(p)
+            check(s["pos"] == (20, 40), f"the pointer went to {s['pos']}")
+            if ending == "reset":
+                check(ask(p, "reset") == "-1 2", "the second reset found no mouse")
+            else:
+                check(ask(p, "vidclose") == "ok", "the display did not close")
+            check(pointer() == (x + 41, y + 81), f"after the {ending} the desktop pointer is at {pointer()}")
+            if ending == "reset":
+                check(title(p) == "Tolvenix", f"after the last reset the title is {title(p)!r}")
+            finish(p)
 
 
 def keys(probe):
     """Keys go into the buffer; lone modifiers and Alt+Enter do not."""
     p = openwindow(probe)
-    xdo("windowfocus", "--sync", p["window"])
+    xdotool("windowfocus", "--sync", p["window"])
     for key, code in [("a", 97), ("Return", 13), ("Escape", 27), ("F1", 256 + 58)]:
-        xdo("key", key)
+        xdotool("key", key)
         check(ask(p, "key") == str(code), f"{key} did not give {code}")
     for lone in ["shift", "ctrl", "alt", "super", "Caps_Lock", "Num_Lock", "alt+Return"]:
         # A key after it shows whether it put anything in the buffer first.
-        xdo("key", lone, "b")
+        xdotool("key", lone, "b")
         got = ask(p, "key")
         check(got == "98", f"{lone} put {got} in the buffer")
         check(state(p)["key"] == 0, f"{lone} put a key in the buffer")
         if lone == "Caps_Lock" or lone == "Num_Lock":
-            xdo("key", lone)
+            xdotool("key", lone)
     finish(p)
 
 
@@ -479,13 +338,13 @@ def close(probe):
     """Closing the window types a key and lets go of the buttons."""
     p = openwindow(probe)
     moveto(p, 200, 100)
-    xdo("mousedown", 1)
+    xdotool("mousedown", 1)
     until(p, lambda s: s["buttons"] == 1, "the left button held")
     closewindow(p["window"])
     s = until(p, lambda s: s["key"] == 1, "a key after closing the window")
     check(s["buttons"] == 0, "the button is still held after closing the window")
     check(ask(p, "key") == "27", "closing the window typed Esc")
-    xdo("mouseup", 1)
+    xdotool("mouseup", 1)
     finish(p)
 
 
@@ -495,13 +354,13 @@ def signals(probe):
     for sig in [signal.SIGTERM, signal.SIGINT]:
         p = openwindow(probe)
         moveto(p, 200, 100)
-        xdo("mousedown", 1)
+        xdotool("mousedown", 1)
         until(p, lambda s: s["buttons"] == 1, "the left button held")
         p["proc"].send_signal(sig)
         s = until(p, lambda s: s["key"] == 1, f"a key after {sig.name}")
         check(s["buttons"] == 0, f"the button is still held after {sig.name}")
         check(ask(p, "key") == "27", f"{sig.name} typed Esc")
-        xdo("mouseup", 1)
+        xdotool("mouseup", 1)
         check(ask(p, "vidclose") == "ok", "the display did not close")
         p["proc"].stdin.write(b"key\n")
         time.sleep(0.2)
@@ -531,7 +390,7 @@ def screenless(probe):
     """A screenless video driver asked for by name opens, but reports no
     mouse."""
     for driver in ["dummy", "offscreen"]:
-        env = xenv()
+        env = probeenv()
         env["SDL_VIDEODRIVER"] = driver
         p = start(probe, env)
         check(p["first"] == "ready", f"{driver}: the probe said {p['first']!r}")
@@ -543,10 +402,7 @@ def screenless(probe):
 def nodisplay(probe):
     """With no display at all, opening the display fails, even though SDL
     falls back on a screenless driver by itself."""
-    env = dict(os.environ)
-    for name in ["DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"]:
-        env.pop(name, None)
-    p = start(probe, env)
+    p = start(probe, noxenv())
     check(p["first"] == "nodisplay", f"with no display the probe said {p['first']!r}")
     p["proc"].wait(TIMEOUT)
 
@@ -556,7 +412,7 @@ def tone(probe):
     asked frequency at about -12 dBFS, silence around it."""
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "speaker.raw")
-        env = xenv()
+        env = probeenv()
         env["SDL_AUDIODRIVER"] = "disk"
         env["SDL_DISKAUDIOFILE"] = path
         p = openwindow(probe, env)
@@ -625,7 +481,7 @@ def played(probe, kind, session):
     try:
         rec = recording(server)
         try:
-            p = openwindow(probe, server.env(xenv()))
+            p = openwindow(probe, server.env(probeenv()))
             check(ask(p, "pause 600") == "ok", "the pause did not finish")
             session(p, server)
             finish(p)
@@ -647,7 +503,7 @@ def quiet(probe):
     """No sound server and no sound card: SDL falls back on the ALSA
     library, which would write its complaints to stderr. The probe writes
     nothing there, and its tone is silent."""
-    env = xenv()
+    env = probeenv()
     env.pop("SDL_AUDIODRIVER")
     with tempfile.TemporaryDirectory() as folder:
         env["PULSE_SERVER"] = "unix:" + os.path.join(folder, "none")
@@ -664,33 +520,35 @@ def quiet(probe):
     check(said == "", f"the probe wrote to stderr: {said[:1000]!r}")
 
 
+def reshaped(p, done, what):
+    """Waits until done(the window's geometry) holds, the probe making host
+    calls meanwhile, in which it takes the window's events."""
+    deadline = time.monotonic() + TIMEOUT
+    while not done(geometry(p["window"])):
+        check(time.monotonic() < deadline, f"{what} the window is {geometry(p['window'])}")
+        state(p)
+        time.sleep(0.05)
+
+
 def fullscreen(probe):
     """Under a window manager, Alt+Enter fills the screen with the picture
     scaled and centred, and the pointer maps onto it; again, and the window
     is back as it was."""
     with desktop(1600, 1200):
         p = openwindow(probe)
-        windowed = geometry(p)
+        windowed = geometry(p["window"])
         check(windowed[2:] == (1280, 960), f"the window opened at {windowed[2]}x{windowed[3]}, not 1280x960")
-        xdo("windowactivate", "--sync", p["window"])
-        xdo("key", "alt+Return")
-        deadline = time.monotonic() + TIMEOUT
-        while geometry(p) != (0, 0, 1600, 1200):
-            check(time.monotonic() < deadline, f"after Alt+Enter the window is {geometry(p)}")
-            state(p)
-            time.sleep(0.05)
+        xdotool("windowactivate", "--sync", p["window"])
+        xdotool("key", "alt+Return")
+        reshaped(p, lambda g: g == (0, 0, 1600, 1200), "after Alt+Enter")
         # At 2x the picture is 1280x960, 160 pixels in from the sides and
         # 120 from the top and bottom; the borders clamp.
         for (wx, wy), want in [((361, 221), (100, 50)), ((160, 120), (0, 0)), ((10, 10), (0, 0)),
                                ((1439, 1079), (639, 479)), ((1599, 1199), (639, 479))]:
             moveto(p, wx, wy)
             until(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
-        xdo("key", "alt+Return")
-        deadline = time.monotonic() + TIMEOUT
-        while geometry(p)[2:] != (1280, 960):
-            check(time.monotonic() < deadline, f"after Alt+Enter again the window is {geometry(p)}")
-            state(p)
-            time.sleep(0.05)
+        xdotool("key", "alt+Return")
+        reshaped(p, lambda g: g[2:] == (1280, 960), "after Alt+Enter again")
         check(state(p)["key"] == 0, "Alt+Enter put a key in the buffer")
         finish(p)
 
@@ -701,26 +559,22 @@ def geometrychanges(probe):
     motion, and the game's pointer keeps its place."""
     with desktop(1600, 1200):
         p = openwindow(probe)
-        xdo("windowactivate", "--sync", p["window"])
+        xdotool("windowactivate", "--sync", p["window"])
         capture(p)
         push(-20, 30)
         before = settled(p)
         check(before["pos"] == (300, 255), f"the pointer went to {before['pos']}")
         for mode, size, place in [("captured", (900, 700), (37, 51)), ("free", (1000, 760), (61, 23))]:
             if mode == "free":
-                xdo("click", 2)
+                xdotool("click", 2)
                 waittitle(p, "Tolvenix", "a middle click")
                 check(settled(p)["mickeys"] == (0, 0), "freeing counted motion")
-            changes = [("fullscreen", lambda: xdo("key", "alt+Return")), ("windowed", lambda: xdo("key", "alt+Return")),
-                       ("resize", lambda: resize(p, *size)), ("move", lambda: xdo("windowmove", "--sync", p["window"], *place))]
+            changes = [("fullscreen", lambda: xdotool("key", "alt+Return")), ("windowed", lambda: xdotool("key", "alt+Return")),
+                       ("resize", lambda: resize(p, *size)), ("move", lambda: xdotool("windowmove", "--sync", p["window"], *place))]
             for what, change in changes:
-                shape = geometry(p)
+                shape = geometry(p["window"])
                 change()
-                deadline = time.monotonic() + TIMEOUT
-                while geometry(p) == shape:
-                    check(time.monotonic() < deadline, f"{mode}: the {what} did not change the window")
-                    state(p)
-                    time.sleep(0.05)
+                reshaped(p, lambda g: g != shape, f"{mode}: after the {what}")
                 s = settled(p)
                 check(s["mickeys"] == (0, 0), f"{mode}: the {what} counted {s['mickeys']} mickeys")
                 check(s["pos"] == before["pos"], f"{mode}: after the {what} the pointer is at {s['pos']}")
@@ -734,20 +588,20 @@ def focus(probe):
     it again."""
     with desktop(1600, 1200):
         p = openwindow(probe)
-        xdo("windowactivate", "--sync", p["window"])
+        xdotool("windowactivate", "--sync", p["window"])
         capture(p)
         other = openwindow(probe)
-        xdo("windowactivate", "--sync", other["window"])
+        xdotool("windowactivate", "--sync", other["window"])
         waittitle(p, "Tolvenix", "another window taking the focus")
-        x, y, w, h = geometry(p)
-        xdo("mousemove", "--sync", 5, 5)
+        x, y, w, h = geometry(p["window"])
+        xdotool("mousemove", "--sync", 5, 5)
         check(pointer() == (5, 5), "the desktop pointer is still held")
         finish(other)
-        xdo("windowactivate", "--sync", p["window"])
+        xdotool("windowactivate", "--sync", p["window"])
         time.sleep(0.3)
         check(title(p) == "Tolvenix", "the focus coming back captured the mouse without a click")
-        xdo("mousemove", "--sync", x + 200, y + 100)
-        xdo("click", 1)
+        xdotool("mousemove", "--sync", x + 200, y + 100)
+        xdotool("click", 1)
         waittitle(p, CAPTURED, "a click after the focus came back")
         finish(p)
 

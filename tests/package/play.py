@@ -14,9 +14,9 @@ import sys
 import tempfile
 import time
 
-# The end-to-end tests' helpers for the X server: the window, its pixels, xdotool.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from xdisplay import display, findwindow, picture, screenshot, xdotool, xenv
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tolvenix import FAREWELL  # noqa: E402
+from xdisplay import display, findwindow, picture, screenshot, xdotool, xenv  # noqa: E402
 
 BLACK, MAGENTA, YELLOW, WHITE = 0x000000, 0xAA00AA, 0xFFFF55, 0xFFFFFF
 
@@ -65,9 +65,7 @@ def boardfaults(pic):
 
 
 def play(game, folder):
-    env = xenv()
-    env.pop("SDL_VIDEODRIVER", None)
-    p = subprocess.Popen([game], cwd=folder, env=env, stdout=subprocess.PIPE, text=True)
+    p = subprocess.Popen([game], cwd=folder, env=xenv(), stdout=subprocess.PIPE, text=True)
     try:
         pic = picture(findwindow(p))
         # The title stays for five seconds; the board follows.
@@ -85,7 +83,7 @@ def play(game, folder):
         if p.poll() is None:
             p.kill()
             p.wait()
-    if p.returncode != 0 or out != "Thanks for playing Tolvenix!\n":
+    if p.returncode != 0 or out != FAREWELL:
         raise SystemExit(f"the game ended with status {p.returncode} and wrote {out!r}")
 
 

@@ -19,15 +19,13 @@ import tempfile
 import threading
 import time
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [os.path.join(here, "..", "e2e"), os.path.join(here, "..", "host"),
-                os.path.join(here, "..", "..", "bench")]
-from xdisplay import findwindow, picture, screenshot, waitfor, xdotool, xenv  # noqa: E402
-from game_test import click, free, push  # noqa: E402
-from sdlhost_test import closewindow, desktop  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from procstat import cpuseconds, status  # noqa: E402
+from tolvenix import FAREWELL, NOVIDEO, run  # noqa: E402
+import tolvenix  # noqa: E402
+from xdisplay import (click, closewindow, desktop, findwindow, free, noxenv, picture, push, screenshot,  # noqa: E402
+                      waitfor, xdotool, xenv)
 
-FAREWELL = "Thanks for playing Tolvenix!\n"
 BLACK, YELLOW = 0x000000, 0xFFFF55
 MX, MY = 639, 479
 TITLE = 5.0  # seconds the title stands
@@ -40,8 +38,7 @@ started = []  # every game a case starts, so that none outlives it
 
 
 def start(game, env=None, cwd=None, wrap=()):
-    p = subprocess.Popen([*wrap, game], cwd=cwd or tempfile.mkdtemp(), env=env or xenv(),
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    p = tolvenix.start(game, env or xenv(), cwd, wrap)
     started.append(p)
     return p
 
@@ -85,19 +82,26 @@ def inprivatemounts(command):
     return ["unshare", "-m" if os.geteuid() == 0 else "-rm", "sh", "-c", command, "sh"]
 
 
+def fontsizes(p, what):
+    """Once the board is up, the yellow pixels of the first label and of the
+    first operand, which tell a stroked font from the 8x8 one; then a click
+    and a key, for the game to play on and end."""
+    pic = picture(findwindow(p))
+    board(p, pic)
+    shot = screenshot()
+    label, first = yellow(shot, pic, CELL1), yellow(shot, pic, FIRSTBOX)
+    print(f"{what}: yellow pixels: label {label}, first operand {first}")
+    playson(p, pic, what)
+    return label, first
+
+
 def nofonts(game, fontdir):
     """Neither font in the current folder nor in the system's: everything in
     the built-in 8x8 font at size 1."""
     empty = tempfile.mkdtemp()
     wrap = inprivatemounts('mount --bind "$1" "$2" && exec "$3"') + [empty, fontdir]
-    p = start(game, wrap=wrap)
-    pic = picture(findwindow(p))
-    board(p, pic)
-    shot = screenshot()
-    label, first = yellow(shot, pic, CELL1), yellow(shot, pic, FIRSTBOX)
-    print(f"no fonts: yellow pixels: label {label}, first operand {first}")
+    label, first = fontsizes(start(game, wrap=wrap), "no fonts")
     assert 0 < label < 25 and 0 < first < 25, "not the 8x8 font"
-    playson(p, pic, "no fonts")
 
 
 def badfont(game, fontdir):
@@ -109,15 +113,9 @@ def badfont(game, fontdir):
         whole = f.read()
     with open(os.path.join(cwd, "rowmant.jhf"), "wb") as f:
         f.write(whole[:len(whole) // 2])
-    p = start(game, cwd=cwd)
-    pic = picture(findwindow(p))
-    board(p, pic)
-    shot = screenshot()
-    label, first = yellow(shot, pic, CELL1), yellow(shot, pic, FIRSTBOX)
-    print(f"broken triplex: yellow pixels: label {label}, first operand {first}")
+    label, first = fontsizes(start(game, cwd=cwd), "broken triplex")
     assert label > 40, "the label is not in the stroked sans serif"
     assert 0 < first < 25, "the operand is not in the 8x8 font"
-    playson(p, pic, "broken triplex")
 
 
 def boardof(game, cwd, what):
@@ -302,8 +300,8 @@ def tinywindow(game, fontdir):
     for w, h in ((1, 1), (3, 1), (1, 3)):
         xdotool("windowsize", win, w, h)
         time.sleep(0.2)
-        push(7, 3)
-        push(-7, 3)
+        push(0, 7, 3)
+        push(0, -7, 3)
         time.sleep(0.2)
         assert p.poll() is None, f"the game ended at {w}x{h}: {p.communicate()[1][-2000:]}"
     xdotool("windowsize", win, 1280, 960)
@@ -345,12 +343,6 @@ def busyx(game, fontdir):
     pic = picture(findwindow(p))
     board(p, pic)
     playson(p, pic, "busy X server")
-
-
-def rss(p):
-    """The process's resident memory in kB."""
-    with open(f"/proc/{p.pid}/status") as f:
-        return next(int(line.split()[1]) for line in f if line.startswith("VmRSS:"))
 
 
 def stoppedx(game, fontdir):
@@ -397,14 +389,10 @@ def silentx(game, fontdir):
             listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     listener.listen(8)
     try:
-        since = time.monotonic()
-        p = start(game, env=dict(xenv(), DISPLAY=f":{number}"))
-        out, err = p.communicate(timeout=30)
-        took = time.monotonic() - since
+        code, out, err, took = run(game, dict(xenv(), DISPLAY=f":{number}"), 30)
         print(f"silent X server: the game ended {took:.2f} s later")
-        assert p.returncode == 1, f"exit status {p.returncode}: {err}"
-        assert out == ("Graphics error: Graphics hardware not detected\n"
-                       "I'm sorry, the Tolvenix game needs EGA video.\n"), repr(out)
+        assert code == 1, f"exit status {code}: {err}"
+        assert out == NOVIDEO, repr(out)
         assert "does not answer" in err, repr(err)
     finally:
         listener.close()
@@ -425,10 +413,10 @@ def flood(game, fontdir):
             board(p, pic)
         else:
             xdotool("mousemove", *pic.screenpoint(100, 100))
-        before = rss(p)
+        before = status(p.pid, "VmRSS")
         started = time.monotonic()
-        xdotool("click", "--repeat", 30000, "--delay", 0, 1)
-        after = rss(p)
+        xdotool("click", "--repeat", 30000, "--delay", 0, 1, timeout=None)
+        after = status(p.pid, "VmRSS")
         print(f"flood during the {when}: 30000 clicks in {time.monotonic() - started:.1f} s, resident memory "
               f"{before} kB before, {after} kB after")
         assert after - before < 8 * 1024, f"{when}: the memory grew from {before} kB to {after} kB"
@@ -476,8 +464,7 @@ def smallscreen(game, fontdir):
 def quiet(game, fontdir):
     """No display, then a display without any sound: what the game writes
     on stderr is only its own lines."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-    p = start(game, env=env)
+    p = start(game, env=noxenv())
     out, err = p.communicate(timeout=10)
     assert p.returncode == 1, f"exit status {p.returncode}: {err}"
     assert err and all(line.startswith("tolvenix: ") for line in err.splitlines()), repr(err)

@@ -2,7 +2,7 @@
 // its .gz beside it; scripts/web serves that folder on this machine at the
 // port it prints, each file with the type a browser wants, compressed where
 // the browser takes gzip, and answers 404 for anything else.
-//   node serve_test.mjs <the project's folder>
+//   node serve_test.mjs <scripts/web> <the build folder it built the page in>
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -11,8 +11,8 @@ import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const root = process.argv[2];
-const site = path.join(root, 'build-web', 'site');
+const [web, folder] = process.argv.slice(2);
+const site = path.join(folder, 'site');
 const published = {
   'index.html': 'text/html', 'tolvenix.js': 'text/javascript', 'tolvenix.wasm': 'application/wasm',
   'manifest.webmanifest': 'application/manifest+json', 'sw.js': 'text/javascript',
@@ -24,7 +24,7 @@ assert.deepEqual(fs.readdirSync(site).sort(), [...names, ...names.map((n) => n +
 for (const name of names)
   assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(site, name + '.gz'))).equals(fs.readFileSync(path.join(site, name))), `${name}.gz`);
 
-const script = spawn(path.join(root, 'scripts', 'web'), [], { stdio: ['ignore', 'pipe', 'inherit'] });
+const script = spawn(web, [folder], { stdio: ['ignore', 'pipe', 'inherit'] });
 
 function address() {
   return new Promise((resolve, reject) => {

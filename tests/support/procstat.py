@@ -1,4 +1,4 @@
-"""What the kernel counts for a running process, for the benchmark scripts."""
+"""What the kernel counts for a running process, for the tests and benchmarks."""
 
 import os
 
