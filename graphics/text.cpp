@@ -60,10 +60,18 @@ const char *readfontfile(const std::string &path, std::vector<uint8_t> &bytes)
     } else if (st.st_size > FONTFILEMAX) {
         why = toolarge;
     } else {
-        // One byte over the cap tells a file that grew past it.
-        bytes.resize(FONTFILEMAX + 1);
+        // Room for the size fstat gave and one byte over, which tells a
+        // file that has grown since; one that has gets more room, up to one
+        // byte over the cap. Room for the cap itself would cost a clearing
+        // of a mebibyte at each font's first use.
+        bytes.resize(size_t(st.st_size) + 1);
         size_t got = 0;
-        while (got < bytes.size()) {
+        for (;;) {
+            if (got == bytes.size()) {
+                if (got > FONTFILEMAX)
+                    break;
+                bytes.resize(std::min(2 * got, size_t(FONTFILEMAX) + 1));
+            }
             ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR)
                 continue;

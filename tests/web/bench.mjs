@@ -52,9 +52,14 @@ async function cputime(tab, browser) {
 }
 
 // At rest: from 5 s after the last thing done, as the native figures are
-// taken, once what that set going in the browser has died down.
+// taken, once what that set going in the browser has died down, and from
+// 40 s after the page loaded. Some 30 s after any page loads, a blank one
+// too, Chromium does work of its own for a second or so, a fifth of a
+// second of processor time; a window that took it in would show 2% where
+// the page at rest costs nothing.
+const AFTERLOAD = 40000;
 async function idle(page, tab, browser, what) {
-  await page.waitForTimeout(5000);
+  await page.waitForTimeout(Math.max(5000, page.loaded + AFTERLOAD - Date.now()));
   const before = await cputime(tab, browser);
   await page.waitForTimeout(IDLE);
   const after = await cputime(tab, browser);
@@ -67,6 +72,7 @@ run(async (browser, url) => {
   sizes(process.argv[2]);
   await starts(browser, url);
   const page = await open(browser, url);
+  page.loaded = Date.now();
   const tab = await page.context().newCDPSession(page);
   await tab.send('Performance.enable');
   const whole = await browser.newBrowserCDPSession();
