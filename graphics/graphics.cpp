@@ -44,8 +44,8 @@ int grready(void)
 
 grbox grclip(void)
 {
-    if (gr.cur.vpclip)
-        return {gr.cur.vpleft, gr.cur.vptop, gr.cur.vpright, gr.cur.vpbottom};
+    if (gr.settings.vpclip)
+        return {gr.settings.vpleft, gr.settings.vptop, gr.settings.vpright, gr.settings.vpbottom};
     return {0, 0, VIDWIDTH - 1, VIDHEIGHT - 1};
 }
 
@@ -100,7 +100,7 @@ void initgraph(int *graphdriver, int *graphmode, const char *pathtodriver)
     gr.open = 1;
     gr.error = grOk;
     gr.path = pathtodriver ? pathtodriver : "";
-    gr.cur = grdefaults;
+    gr.settings = grdefaults;
     // A new session may name another folder: fonts not found are looked for again.
     gr.triplex.failure = gr.sans.failure = 0;
 }
@@ -156,14 +156,14 @@ void setbkcolor(int color)
     vidtouch();
 }
 
-void setcolor(int color) { gr.cur.colour = color & 15; }
+void setcolor(int color) { gr.settings.colour = color & 15; }
 
 void line(int x1, int y1, int x2, int y2)
 {
     if (!grready())
         return;
-    int64_t ox = gr.cur.vpleft, oy = gr.cur.vptop;
-    grline(grclip(), ox + x1, oy + y1, ox + x2, oy + y2, gr.cur.colour);
+    int64_t ox = gr.settings.vpleft, oy = gr.settings.vptop;
+    grline(grclip(), ox + x1, oy + y1, ox + x2, oy + y2, gr.settings.colour);
     vidtouch();
 }
 
@@ -172,12 +172,12 @@ void rectangle(int left, int top, int right, int bottom)
     if (!grready())
         return;
     grbox c = grclip();
-    int64_t l = gr.cur.vpleft + int64_t(left), r = gr.cur.vpleft + int64_t(right);
-    int64_t t = gr.cur.vptop + int64_t(top), b = gr.cur.vptop + int64_t(bottom);
-    grline(c, l, t, r, t, gr.cur.colour);
-    grline(c, r, t, r, b, gr.cur.colour);
-    grline(c, r, b, l, b, gr.cur.colour);
-    grline(c, l, b, l, t, gr.cur.colour);
+    int64_t l = gr.settings.vpleft + int64_t(left), r = gr.settings.vpleft + int64_t(right);
+    int64_t t = gr.settings.vptop + int64_t(top), b = gr.settings.vptop + int64_t(bottom);
+    grline(c, l, t, r, t, gr.settings.colour);
+    grline(c, r, t, r, b, gr.settings.colour);
+    grline(c, r, b, l, b, gr.settings.colour);
+    grline(c, l, b, l, t, gr.settings.colour);
     vidtouch();
 }
 
@@ -187,17 +187,17 @@ void setfillstyle(int pattern, int color)
         gr.error = grError;
         return;
     }
-    gr.cur.fillpattern = pattern;
-    gr.cur.fillcolour = color & 15;
+    gr.settings.fillpattern = pattern;
+    gr.settings.fillcolour = color & 15;
 }
 
 void bar(int left, int top, int right, int bottom)
 {
     if (!grready())
         return;
-    int64_t ox = gr.cur.vpleft, oy = gr.cur.vptop;
+    int64_t ox = gr.settings.vpleft, oy = gr.settings.vptop;
     grfill(grclip(), ox + left, oy + top, ox + right, oy + bottom,
-           grfillbits[gr.cur.fillpattern], gr.cur.fillcolour);
+           grfillbits[gr.settings.fillpattern], gr.settings.fillcolour);
     vidtouch();
 }
 
@@ -209,18 +209,18 @@ void setviewport(int left, int top, int right, int bottom, int clip)
         gr.error = grError;
         return;
     }
-    gr.cur.vpleft = left;
-    gr.cur.vptop = top;
-    gr.cur.vpright = right;
-    gr.cur.vpbottom = bottom;
-    gr.cur.vpclip = clip != 0;
+    gr.settings.vpleft = left;
+    gr.settings.vptop = top;
+    gr.settings.vpright = right;
+    gr.settings.vpbottom = bottom;
+    gr.settings.vpclip = clip != 0;
 }
 
 void clearviewport(void)
 {
     if (!grready())
         return;
-    grbox v = {gr.cur.vpleft, gr.cur.vptop, gr.cur.vpright, gr.cur.vpbottom};
+    grbox v = {gr.settings.vpleft, gr.settings.vptop, gr.settings.vpright, gr.settings.vpbottom};
     grfill(v, v.left, v.top, v.right, v.bottom, grfillbits[EMPTY_FILL], 0);
     vidtouch();
 }

@@ -56,7 +56,7 @@ struct grstate {
     std::string path;    // the first folder fonts are looked for in
     std::string errfile; // the file of the last file error
     char message[96];    // grapherrormsg's text
-    grsettings cur = grdefaults;
+    grsettings settings = grdefaults;
     grslot triplex{"rowmant.jhf", {}, 0, 0, {}};
     grslot sans{"futural.jhf", {}, 0, 0, {}};
 };

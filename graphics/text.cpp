@@ -32,7 +32,7 @@ grslot *slotfor(int font)
 // The stroked font in force, or null for the bitmap font.
 const strokefont *stroked(void)
 {
-    grslot *slot = slotfor(gr.cur.font);
+    grslot *slot = slotfor(gr.settings.font);
     return slot ? &slot->font : nullptr;
 }
 
@@ -140,20 +140,20 @@ int64_t widthof(const char *s)
             units += 8;
         }
     }
-    return f ? pixelsx(units * gr.cur.charsize) : units * gr.cur.charsize;
+    return f ? pixelsx(units * gr.settings.charsize) : units * gr.settings.charsize;
 }
 
 int64_t heightof(void)
 {
     const strokefont *f = stroked();
-    return f ? pixelsy(int64_t(f->capheight) * gr.cur.charsize) : 8 * gr.cur.charsize;
+    return f ? pixelsy(int64_t(f->capheight) * gr.settings.charsize) : 8 * gr.settings.charsize;
 }
 
 // Where a glyph's stroke ends fall, from its origin on the baseline: at size
 // n a font unit is n quarter pixels, and the origin lies phase quarter pixels
 // right of a pixel.
-int64_t strokex(int phase, int x) { return pixelsx(phase + int64_t(x) * gr.cur.charsize); }
-int64_t strokey(const strokefont &f, int y) { return pixelsy(int64_t(y - f.baseline) * gr.cur.charsize); }
+int64_t strokex(int phase, int x) { return pixelsx(phase + int64_t(x) * gr.settings.charsize); }
+int64_t strokey(const strokefont &f, int y) { return pixelsy(int64_t(y - f.baseline) * gr.settings.charsize); }
 
 enum { PICTUREMAX = 4096 }; // pixels walked; bounds what a hostile font can make us do and keep
 
@@ -175,7 +175,7 @@ placedstroke placed(const strokefont &f, int phase, const strokesegment &seg)
 // their strokes each time.
 const grpicture &pictureof(grslot &slot, int phase, size_t glyph)
 {
-    grpictures &pics = slot.pictures[gr.cur.charsize - 1][phase];
+    grpictures &pics = slot.pictures[gr.settings.charsize - 1][phase];
     const strokefont &f = slot.font;
     if (pics.glyphs.empty())
         pics.glyphs.resize(f.glyphs.size());
@@ -226,20 +226,20 @@ void strokedtext(grslot &slot, int64_t left, int64_t baseline, const char *s)
 {
     const strokefont &f = slot.font;
     grbox clip = grclip();
-    uint8_t *vram = gr.vram, colour = uint8_t(gr.cur.colour);
+    uint8_t *vram = gr.vram, colour = uint8_t(gr.settings.colour);
     int64_t pen = 0;
     for (; *s; s++) {
         const strokeglyph *g = glyphof(f, *s);
         if (!g)
             continue;
-        int64_t origin = (pen - g->left) * gr.cur.charsize; // quarter pixels from left
+        int64_t origin = (pen - g->left) * gr.settings.charsize; // quarter pixels from left
         pen += g->right - g->left;
         if (!g->count)
             continue;
         int64_t x = left + (origin >> 2);
         int phase = int(origin & 3);
         const grpicture &p = pictureof(slot, phase, size_t(g - f.glyphs.data()));
-        const int32_t *offsets = slot.pictures[gr.cur.charsize - 1][phase].offsets.data();
+        const int32_t *offsets = slot.pictures[gr.settings.charsize - 1][phase].offsets.data();
         if (x + p.right < clip.left || x + p.left > clip.right || baseline + p.bottom < clip.top ||
             baseline + p.top > clip.bottom)
             continue;
@@ -259,7 +259,7 @@ void strokedtext(grslot &slot, int64_t left, int64_t baseline, const char *s)
 void bitmaptext(int64_t left, int64_t top, const char *s)
 {
     grbox clip = grclip();
-    int64_t n = gr.cur.charsize;
+    int64_t n = gr.settings.charsize;
     for (; *s; s++) {
         const uint8_t *rows = bitglyph(*s);
         if (!rows)
@@ -274,7 +274,7 @@ void bitmaptext(int64_t left, int64_t top, const char *s)
                 while (end < 8 && rows[r] >> (7 - end) & 1)
                     end++;
                 grfill(clip, left + c * n, top + r * n, left + end * n - 1, top + (r + 1) * n - 1,
-                       grfillbits[SOLID_FILL], gr.cur.colour);
+                       grfillbits[SOLID_FILL], gr.settings.colour);
                 c = end;
             }
         }
@@ -307,13 +307,13 @@ void settextstyle(int font, int direction, int charsize)
         if (!slot->loaded) {
             gr.error = slot->failure;
             gr.errfile = slot->file;
-            gr.cur.font = DEFAULT_FONT;
-            gr.cur.charsize = 1;
+            gr.settings.font = DEFAULT_FONT;
+            gr.settings.charsize = 1;
             return;
         }
     }
-    gr.cur.font = font;
-    gr.cur.charsize = charsize;
+    gr.settings.font = font;
+    gr.settings.charsize = charsize;
 }
 
 void settextjustify(int horiz, int vert)
@@ -322,8 +322,8 @@ void settextjustify(int horiz, int vert)
         gr.error = grError;
         return;
     }
-    gr.cur.horiz = horiz;
-    gr.cur.vert = vert;
+    gr.settings.horiz = horiz;
+    gr.settings.vert = vert;
 }
 
 int textwidth(const char *textstring)
@@ -338,15 +338,15 @@ void outtextxy(int x, int y, const char *textstring)
     if (!grready() || !textstring)
         return;
     int64_t w = widthof(textstring), h = heightof();
-    int64_t left = gr.cur.vpleft + int64_t(x);
-    if (gr.cur.horiz == CENTER_TEXT)
+    int64_t left = gr.settings.vpleft + int64_t(x);
+    if (gr.settings.horiz == CENTER_TEXT)
         left -= w / 2;
-    else if (gr.cur.horiz == RIGHT_TEXT)
+    else if (gr.settings.horiz == RIGHT_TEXT)
         left -= w;
     // The baseline's offset below y.
-    int64_t down = gr.cur.vert == TOP_TEXT ? h : gr.cur.vert == CENTER_TEXT ? h / 2 : 0;
-    int64_t baseline = gr.cur.vptop + int64_t(y) + down;
-    if (grslot *slot = slotfor(gr.cur.font))
+    int64_t down = gr.settings.vert == TOP_TEXT ? h : gr.settings.vert == CENTER_TEXT ? h / 2 : 0;
+    int64_t baseline = gr.settings.vptop + int64_t(y) + down;
+    if (grslot *slot = slotfor(gr.settings.font))
         strokedtext(*slot, left, baseline, textstring);
     else
         bitmaptext(left, baseline - h, textstring);
