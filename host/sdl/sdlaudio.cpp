@@ -219,7 +219,8 @@ void nosound(void)
     double now = hostnow();
     SDL_LockAudioDevice(speaker.device);
     if (speaker.hz && speaker.length < 0) {
-        speaker.length = std::max(speaker.sounded, int64_t(std::llround((now - speaker.started) * speaker.rate / 1000)));
+        int64_t played = std::llround((now - speaker.started) * speaker.rate / 1000);
+        speaker.length = std::max(speaker.sounded, played);
         speaker.ended = now;
     }
     SDL_UnlockAudioDevice(speaker.device);

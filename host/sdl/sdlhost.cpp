@@ -166,12 +166,19 @@ void keydown(const SDL_KeyboardEvent &k)
 }
 
 // Game pixel (x, y)'s middle in window points.
-int windowx(int x) { return int(std::lround((screen.dest.x + (x + 0.5) * screen.dest.w / int(VIDWIDTH)) / screen.density)); }
-int windowy(int y) { return int(std::lround((screen.dest.y + (y + 0.5) * screen.dest.h / int(VIDHEIGHT)) / screen.density)); }
+int windowx(int x)
+{
+    return int(std::lround((screen.dest.x + (x + 0.5) * screen.dest.w / int(VIDWIDTH)) / screen.density));
+}
+int windowy(int y)
+{
+    return int(std::lround((screen.dest.y + (y + 0.5) * screen.dest.h / int(VIDHEIGHT)) / screen.density));
+}
 
 void grab(void)
 {
-    if (!capture.playing || !capture.wanted || capture.captured || !(SDL_GetWindowFlags(screen.window) & SDL_WINDOW_INPUT_FOCUS))
+    if (!capture.playing || !capture.wanted || capture.captured ||
+        !(SDL_GetWindowFlags(screen.window) & SDL_WINDOW_INPUT_FOCUS))
         return;
     if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0)
         return;
@@ -452,8 +459,8 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
             screen.renderer = SDL_CreateRenderer(screen.window, -1, 0);
     }
     if (screen.renderer)
-        screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, VIDWIDTH,
-                                      VIDHEIGHT);
+        screen.texture = SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           VIDWIDTH, VIDHEIGHT);
     if (!screen.texture) {
         int failed = nowindow(SDL_GetError());
         closescreen();
