@@ -134,7 +134,8 @@ def findwindow(p, timeout=30.0):
     """The id of the window that the process p (a Popen) shows, once it is
     mapped. The time allowed is generous: on a machine busy with builds a
     window can take seconds to appear. A process that ends first fails at
-    once, with what it printed."""
+    once, with what it printed; one whose window does not appear in time is
+    ended, and what it printed and the windows it had go with the failure."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if p.poll() is not None:
@@ -147,7 +148,12 @@ def findwindow(p, timeout=30.0):
         if ids:
             return int(ids[0])
         time.sleep(0.05)
-    raise AssertionError("the Tolvenix window did not appear")
+    windows = subprocess.run(["xdotool", "search", "--pid", str(p.pid)], env=xenv(), capture_output=True,
+                             text=True, timeout=TIMEOUT).stdout.split()
+    p.kill()
+    out, err = p.communicate(timeout=TIMEOUT)
+    raise AssertionError(f"the Tolvenix window did not appear in {timeout:.0f} s; the program's windows, mapped "
+                         f"or not: {windows}, output {out!r}, errors {(err or '')[-2000:]!r}")
 
 
 def geometry(window):
