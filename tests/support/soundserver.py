@@ -1,6 +1,10 @@
 """A sound server of its own for the tests and benchmarks: PulseAudio (or
 PipeWire with its PulseAudio layer) with a null sink, reached through
-PULSE_SERVER, and a recording of what it played from the sink's monitor."""
+PULSE_SERVER, and a recording of what it played from the sink's monitor.
+
+Run as a program, it starts PulseAudio so and runs a command that reaches
+it, then stops the server:
+    soundserver.py COMMAND [ARGUMENT...]"""
 
 import os
 import select
@@ -11,6 +15,8 @@ import tempfile
 import threading
 import time
 from array import array
+
+import commands
 
 TIMEOUT = 10  # seconds for the server to come up or go
 
@@ -196,3 +202,17 @@ def tones(samples, rate, gap=0.02):
         dropout = sum(p - typical for p in periods if p >= 1.5 * typical)
         found.append((first, last + 1, hz, 1000 * dropout / rate))
     return found
+
+
+def main(command):
+    if not command:
+        sys.exit(f"usage: {sys.argv[0]} COMMAND [ARGUMENT...]")
+    server = soundserver()
+    try:
+        return commands.run(command, server.env())
+    finally:
+        server.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -17,6 +17,8 @@ import subprocess
 import sys
 import time
 
+import commands
+
 TIMEOUT = 10  # seconds for the X server, a window manager or a tool to answer
 GAMEW, GAMEH = 640, 480
 
@@ -353,13 +355,7 @@ def main(command):
     if not command:
         sys.exit(f"usage: {sys.argv[0]} COMMAND [ARGUMENT...]")
     with xserver() as (_, name):
-        p = subprocess.Popen(command, env=dict(os.environ, TOLVENIX_TEST_DISPLAY=name))
-        # Ctrl+C reaches the command as well, and ends it in its own way; a
-        # SIGTERM is passed on. The server goes once the command has ended.
-        signal.signal(signal.SIGINT, signal.SIG_IGN)
-        signal.signal(signal.SIGTERM, lambda *_: p.terminate())
-        status = p.wait()
-    return 128 - status if status < 0 else status
+        return commands.run(command, dict(os.environ, TOLVENIX_TEST_DISPLAY=name))
 
 
 if __name__ == "__main__":

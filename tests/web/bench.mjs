@@ -4,9 +4,12 @@
 // machine (goal at most 150 ms), and the CPU all of Chromium takes while the
 // game idles on the board for 10 s (goal at most 1% of one core), before any
 // click, and once a beep has made the audio context with the mouse captured
-// and freed.
-//   node bench.mjs <the published folder>
+// and freed. Chromium is the player's: headful, on a desktop of its own with
+// a window manager, and with the sound server that PULSE_SERVER names, whose
+// streams are counted during the beep and at rest.
+//   soundserver.py node bench.mjs <the published folder>
 
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { board, client, DARKGRAY, log, open, pixel, run, until } from './harness.mjs';
@@ -38,6 +41,12 @@ async function starts(browser, url) {
   times.sort((a, b) => a - b);
   console.log(`navigation to the title's first frame: median ${times[STARTS >> 1].toFixed(1)} ms of ${STARTS} starts, ` +
     `fastest ${times[0].toFixed(1)}, slowest ${times[STARTS - 1].toFixed(1)} (goal at most 150 ms)`);
+}
+
+// The playback streams the sound server has now.
+function streams() {
+  const list = execFileSync('pactl', ['list', 'short', 'sink-inputs'], { encoding: 'utf8' });
+  return list.split('\n').filter((line) => line).length;
 }
 
 // The busy time of the tab's main thread, from DevTools' metrics, and the
@@ -83,8 +92,12 @@ run(async (browser, url) => {
   await page.mouse.up();
   await page.waitForFunction(() => document.pointerLockElement);
   await page.waitForFunction(() => window.tones_.length === 1 && window.tones_[0].stop);
+  console.log(process.env.PULSE_SERVER
+    ? `the beep on the sound server: ${streams()} playback streams just after it`
+    : 'the beep: no sound server of its own (PULSE_SERVER is not set)');
   await idle(page, tab, whole, 'after a beep, the mouse captured');
+  if (process.env.PULSE_SERVER) console.log(`the sound server at rest: ${streams()} playback streams (goal none)`);
   await page.evaluate(() => document.exitPointerLock());
   await page.waitForFunction(() => !document.pointerLockElement);
   await idle(page, tab, whole, 'after a beep, the mouse freed');
-});
+}, 'desktop');
