@@ -2,9 +2,10 @@
 the environment that reaches it, xdotool, the game's window and its pixels,
 and the mouse moved and clicked as a hand does it.
 
-Run as a program, it starts an Xvfb on a free display and runs a command
-with TOLVENIX_TEST_DISPLAY naming it, then stops the server:
-    xdisplay.py COMMAND [ARGUMENT...]"""
+Run as a program, it starts an Xvfb on a free display, with a window
+manager on it if --desktop is given, and runs a command with
+TOLVENIX_TEST_DISPLAY naming it, then stops them:
+    xdisplay.py [--desktop] COMMAND [ARGUMENT...]"""
 
 import contextlib
 import ctypes
@@ -352,10 +353,12 @@ def click(pic, gx, gy, button):
 
 
 def main(command):
+    wm = command[:1] == ["--desktop"]
+    command = command[wm:]
     if not command:
-        sys.exit(f"usage: {sys.argv[0]} COMMAND [ARGUMENT...]")
-    with xserver() as (_, name):
-        return commands.run(command, dict(os.environ, TOLVENIX_TEST_DISPLAY=name))
+        sys.exit(f"usage: {sys.argv[0]} [--desktop] COMMAND [ARGUMENT...]")
+    with desktop(1920, 1080, wm):
+        return commands.run(command, dict(os.environ))
 
 
 if __name__ == "__main__":

@@ -4,10 +4,10 @@
 // machine (goal at most 150 ms), and the CPU all of Chromium takes while the
 // game idles on the board for 10 s (goal at most 1% of one core), before any
 // click, and once a beep has made the audio context with the mouse captured
-// and freed. Chromium is the player's: headful, on a desktop of its own with
-// a window manager, and with the sound server that PULSE_SERVER names, whose
+// and freed. Chromium is the player's: headful, on the desktop with a window
+// manager that TOLVENIX_TEST_DISPLAY names, and with the sound server that PULSE_SERVER names, whose
 // streams are counted during the beep and at rest.
-//   soundserver.py node bench.mjs <the published folder>
+//   xdisplay.py --desktop soundserver.py node bench.mjs <the published folder>
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -100,4 +100,4 @@ run(async (browser, url) => {
   await page.evaluate(() => document.exitPointerLock());
   await page.waitForFunction(() => !document.pointerLockElement);
   await idle(page, tab, whole, 'after a beep, the mouse freed');
-}, 'desktop');
+}, true);

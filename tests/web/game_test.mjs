@@ -605,12 +605,13 @@ const cases = {
   },
 };
 
-// The cases that need a real window, and those that need a window manager too.
-const where = { escape: 'display', browserkeys: 'desktop', fullscreen: 'desktop' };
+// The cases that need a real window; of them, those that need a window
+// manager too run on a desktop of their own (CMakeLists.txt).
+const headful = ['escape', 'browserkeys', 'fullscreen'];
 
 const name = process.argv[4];
 if (!cases[name]) {
   console.error(`no case ${name}; cases: ${Object.keys(cases).join(' ')}`);
   process.exit(2);
 }
-run(cases[name], where[name]);
+run(cases[name], headful.includes(name));

@@ -1,7 +1,7 @@
 // What the browser tests share: the built page served on this machine, Debian's
 // Chromium driven by Playwright, and readings of the game's canvas.
 
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -241,53 +241,13 @@ export async function client(page, x, y) {
   return [Math.floor(b.left + (x + 0.5) * b.width / WIDTH), Math.floor(b.top + (y + 0.5) * b.height / HEIGHT)];
 }
 
-// A desktop of its own for a case that needs a window manager (the
-// browser's fullscreen): an X server with openbox on it, which
-// TOLVENIX_TEST_DISPLAY then names. Resolves to a function that ends both.
-export async function desktop() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
-    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const number = await new Promise((resolve, reject) => {
-    let text = '';
-    xvfb.stdio[3].on('data', (chunk) => {
-      text += chunk;
-      if (text.endsWith('\n')) resolve(text.trim());
-    });
-    xvfb.on('exit', () => reject(new Error('the X server ended')));
-  });
-  process.env.TOLVENIX_TEST_DISPLAY = `:${number}`;
-  const wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env: { ...process.env, DISPLAY: `:${number}` } });
-  const end = () => {
-    wm.kill();
-    xvfb.kill();
-  };
-  const deadline = Date.now() + 30000;
-  while (!xprop('-root', '_NET_SUPPORTING_WM_CHECK').includes('WINDOW')) {
-    if (Date.now() > deadline || wm.exitCode !== null) {
-      end();
-      throw new Error('the window manager did not take the screen');
-    }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  return end;
-}
-
-function xprop(...args) {
-  try {
-    return execFileSync('xprop', args, { env: { ...process.env, DISPLAY: process.env.TOLVENIX_TEST_DISPLAY }, encoding: 'utf8', stdio: 'pipe' });
-  } catch {
-    return '';
-  }
-}
-
 // Runs body(browser, url) with the page served from the build folder given
-// on the command line, and ends the process with its outcome. where: 'headless',
-// 'display' (headful on the X server the tests share) or 'desktop' (headful on
-// a desktop of its own).
-export async function run(body, where = 'headless') {
+// on the command line, and ends the process with its outcome: headless, or
+// headful on the X server that TOLVENIX_TEST_DISPLAY names, where a case needs
+// a real window.
+export async function run(body, headful = false) {
   const { server, url } = await serve(process.argv[2]);
-  const enddesktop = where === 'desktop' ? await desktop() : () => {};
-  const browser = await launch(where !== 'headless');
+  const browser = await launch(headful);
   try {
     await body(browser, url);
   } catch (e) {
@@ -296,6 +256,5 @@ export async function run(body, where = 'headless') {
   } finally {
     await browser.close();
     server.close();
-    enddesktop();
   }
 }
