@@ -5,36 +5,17 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "graphics/graphics.h"
 #include "graphics/jhf.h"
 #include "graphics/lines.h"
 #include "host/host.h"
 
-// A stroked glyph as drawn at one size with its origin at one quarter-pixel
-// phase: the extent of its pixels from the origin on the baseline, the first
-// pixel in memory order as an offset in the video memory from the origin, and
-// the pixels as offsets from that first one. count -1: too big to keep,
-// drawn from its strokes each time. made 0: not drawn yet at that size and
-// phase, so not worked out.
-struct grpicture {
-    int made;
-    int left, top, right, bottom;
-    int start;
-    int first, count;
-};
-struct grpictures {
-    std::vector<grpicture> glyphs; // one a glyph of the font, or empty until the first text at that size and phase
-    std::vector<int32_t> offsets;
-};
-
 struct grslot {
     const char *file;
     strokefont font;
     int loaded;  // read once, kept for the run
     int failure; // why this session could not read it, or 0
-    grpictures pictures[10][4]; // by size - 1 and phase
 };
 
 // What drawing goes by; initgraph starts every session from grdefaults.
@@ -57,8 +38,8 @@ struct grstate {
     std::string errfile; // the file of the last file error
     char message[96];    // grapherrormsg's text
     grsettings settings = grdefaults;
-    grslot triplex{"rowmant.jhf", {}, 0, 0, {}};
-    grslot sans{"futural.jhf", {}, 0, 0, {}};
+    grslot triplex{"rowmant.jhf", {}, 0, 0};
+    grslot sans{"futural.jhf", {}, 0, 0};
 };
 
 extern grstate gr;

@@ -81,10 +81,9 @@ TEST(fontfiles, passedovereverywhereisnotfound)
     checkfallback(grFontNotFound, "Font file not found (rowmant.jhf)");
 }
 
-// A glyph whose strokes walk too many pixels to keep as its picture is drawn
-// from its strokes each time: here 'H' goes over one stroke 997 times and
+// A glyph of a hostile font that goes over one stroke 997 times, here 'H',
 // draws just what 'I', the stroke once, does.
-TEST(fontfiles, glyphtooheavytokeepisdrawnthesame)
+TEST(fontfiles, repeatedstrokesdrawthesame)
 {
     std::string dir = folder("heavy"), font;
     for (int i = 0; i < 'H' - 32; i++)
