@@ -35,6 +35,7 @@ struct grstate {
     int open = 0;
     int error = 0;
     std::string path;    // the first folder fonts are looked for in
+    std::string fontdir = HERSHEY_FONT_DIR; // the second
     std::string errfile; // the file of the last file error
     char message[96];    // grapherrormsg's text
     grsettings settings = grdefaults;

@@ -97,7 +97,7 @@ const char *readfontfile(const std::string &path, std::vector<uint8_t> &bytes)
 int loadfont(grslot &slot)
 {
     std::vector<uint8_t> bytes;
-    for (std::string path : {gr.path, std::string(HERSHEY_FONT_DIR)}) {
+    for (std::string path : {gr.path, gr.fontdir}) {
         if (!path.empty() && path.back() != '/')
             path += '/';
         path += slot.file;
@@ -235,6 +235,8 @@ void settextstyle(int font, int direction, int charsize)
     gr.settings.font = font;
     gr.settings.charsize = charsize;
 }
+
+void setsystemfontdir(const char *dir) { gr.fontdir = dir ? dir : ""; }
 
 void settextjustify(int horiz, int vert)
 {
