@@ -1,6 +1,7 @@
 // Bresenham's walk along a line, for the lines, the rectangles and the
-// strokes of the fonts. Private to the graphics library, as the gr names say; only
-// the line fuzzer looks in, to check it against the lines' definition.
+// strokes of the fonts. Private to the graphics library, as the gfx names
+// say; only the line fuzzer looks in, to check it against the lines'
+// definition.
 #pragma once
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 
 #include "host/host.h"
 
-struct grbox {
+struct gfxbox {
     int64_t left, top, right, bottom; // edges included
 };
 
@@ -24,7 +25,7 @@ struct grbox {
 // that lands inside, so a clipped line keeps the pixels of the whole one and
 // costs no more than its visible part.
 template <typename F>
-void grwalk(const grbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
+void gfxwalk(const gfxbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
 {
     // Wide enough for products of two distances between int arguments.
     typedef __int128 wide;
