@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "graphics/palette.h"
 #include "graphics/state.h"
 
 gfxstate gfx;
@@ -25,15 +26,6 @@ const uint8_t gfxfillbits[12][8] = {
     {0x80, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00}, // WIDE_DOT_FILL
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}, // CLOSE_DOT_FILL
 };
-
-namespace {
-
-const uint32_t egacolours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-} // namespace
 
 int gfxready(void)
 {
@@ -90,7 +82,7 @@ void initgraph(int *graphdriver, int *graphmode, const char *pathtodriver)
     }
     closegraph();
     memset(gfx.vram, 0, sizeof gfx.vram);
-    memcpy(gfx.palette, egacolours, sizeof gfx.palette);
+    memcpy(gfx.palette, egapalette, sizeof gfx.palette);
     if (vidopen(gfx.vram, gfx.palette) != 0) {
         gfx.error = grNotDetected;
         return;
@@ -152,7 +144,7 @@ void setbkcolor(int color)
 {
     if (!gfxready())
         return;
-    gfx.palette[0] = egacolours[color & 15];
+    gfx.palette[0] = egapalette[color & 15];
     vidtouch();
 }
 
