@@ -16,7 +16,7 @@ const site = path.join(folder, 'site');
 const published = {
   'index.html': 'text/html', 'tolvenix.js': 'text/javascript', 'tolvenix.wasm': 'application/wasm',
   'manifest.webmanifest': 'application/manifest+json', 'sw.js': 'text/javascript',
-  'icon-192.png': 'image/png', 'icon-512.png': 'image/png',
+  '192.png': 'image/png', '512.png': 'image/png',
 };
 
 const names = Object.keys(published);
