@@ -21,15 +21,18 @@ export const DARKGRAY = EGA[8], YELLOW = EGA[14], WHITE = EGA[15];
 const server = fileURLToPath(new URL('../../host/web/serve.py', import.meta.url));
 
 // The address a server started as child prints, once it prints it; a
-// failure, with what it printed, if it ends first.
+// failure, with all it printed on either stream, if it ends first. Nothing
+// it prints is shown otherwise: its log of requests is noise.
 export function address(child, what) {
   return new Promise((resolve, reject) => {
     let text = '';
-    child.stdout.on('data', (chunk) => {
+    const read = (chunk) => {
       text += chunk;
       const found = text.match(/\((http:\/\/127\.0\.0\.1:\d+\/)\)/);
       if (found) resolve(found[1]);
-    });
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
     child.on('exit', (code) => reject(new Error(`${what} ended with ${code}:\n${text}`)));
   });
 }
@@ -38,7 +41,7 @@ export function address(child, what) {
 // port, gzip and all: its address, and how to stop it. It stops at the
 // latest when this process ends, however that ends.
 export async function serve(folder) {
-  const child = spawn('python3', [server, folder], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn('python3', [server, folder], { stdio: ['ignore', 'pipe', 'pipe'] });
   process.once('exit', () => child.kill());
   return { url: await address(child, 'the server'), stop: () => child.kill() };
 }

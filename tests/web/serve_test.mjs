@@ -37,7 +37,7 @@ function get(url, where, gzip) {
 
 let script, url;
 before(async () => {
-  script = spawn(web, [folder], { stdio: ['ignore', 'pipe', 'inherit'] });
+  script = spawn(web, [folder], { stdio: ['ignore', 'pipe', 'pipe'] });
   url = await address(script, 'scripts/web');
 });
 after(() => script.kill());
