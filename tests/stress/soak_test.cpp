@@ -1,8 +1,8 @@
-// A million passes of the play loop on the headless machine under seeded
-// random input: motion of every size, clicks in every zone and on its edges,
-// both buttons in one sample, long holds, then a key. On the way the screen
-// is held against a model of the rules, and the game's resident memory is
-// measured.
+// A quarter of a million gestures of seeded random input on the headless
+// machine, a million passes of the play loop and more: motion of every size,
+// clicks in every zone and on its edges, both buttons in one sample, long
+// holds, then a key. On the way the screen is held against a model of the
+// rules, and the game's resident memory is measured.
 
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -22,8 +22,8 @@
 
 namespace {
 
-const long soakpasses = 1000000;
-const long earlypass = 10000; // where the first memory figure is taken
+const long soakgestures = 250000;
+const long earlygestures = 2500; // where the first memory figure is taken
 const int gesturesachunk = 200; // and fewer at first, so that the start is checked closely
 const int mx = VIDWIDTH - 1;
 
@@ -74,14 +74,15 @@ void pass(model &m, bool left, bool right, int x, long dy)
 // Written by the game's process and read by the test after it.
 struct soakreport {
     long checks, disagreements;
-    long earlypasses, earlyrss, endpasses, endrss; // resident memory in KB
-    long earlytones, endtones;                     // KB the machine's record of tones held
+    long earlygestures, earlyrss, endgestures, endrss; // resident memory in KB
+    long earlytones, endtones;                         // KB the machine's record of tones held
     long beeps;
 };
 
 struct soak {
     std::mt19937 rng{20261220};
     model m;
+    long gestures = 0;
     int chunk = 1; // gestures in the next chunk
     soakreport *report;
 };
@@ -234,7 +235,7 @@ void check(soak &s, const model &m)
     if (why.empty())
         return;
     s.report->disagreements++;
-    fprintf(stderr, "pass %ld:%s: model first %d second %d (%s) op %d result %s background %d\n", hlkbhits(),
+    fprintf(stderr, "gesture %ld:%s: model first %d second %d (%s) op %d result %s background %d\n", s.gestures,
             why.c_str(), m.first, m.second, m.secondseen ? "shown" : "not yet shown", m.op, m.result.c_str(),
             m.bkindex);
 }
@@ -245,17 +246,16 @@ void queuechunk(soak &s);
 void chunkdone(soak &s)
 {
     check(s, s.m);
-    long passes = hlkbhits();
-    if (!s.report->earlypasses && passes >= earlypass) {
-        s.report->earlypasses = passes;
+    if (!s.report->earlygestures && s.gestures >= earlygestures) {
+        s.report->earlygestures = s.gestures;
         s.report->earlyrss = residentkb();
         s.report->earlytones = toneskb();
     }
-    if (passes < soakpasses) {
+    if (s.gestures < soakgestures) {
         queuechunk(s);
         return;
     }
-    s.report->endpasses = passes;
+    s.report->endgestures = s.gestures;
     s.report->endrss = residentkb();
     s.report->endtones = toneskb();
     s.report->beeps = s.m.beeps;
@@ -266,6 +266,7 @@ void queuechunk(soak &s)
 {
     for (int i = 0; i < s.chunk; i++)
         gesture(s);
+    s.gestures += s.chunk;
     s.chunk = std::min(2 * s.chunk, gesturesachunk);
     hlcall([&s] { chunkdone(s); });
 }
@@ -286,7 +287,7 @@ void opening(soak &s)
     hlcall([&s] { chunkdone(s); });
 }
 
-TEST(soak, amillionpassesofrandominput)
+TEST(soak, aquarterofamilliongestures)
 {
     void *shared = mmap(nullptr, sizeof(soakreport), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
@@ -299,16 +300,16 @@ TEST(soak, amillionpassesofrandominput)
     EXPECT_EQ(game.status, 0);
     EXPECT_EQ(game.out, "Thanks for playing Tolvenix!\n");
     EXPECT_EQ(game.starved, 0);
-    EXPECT_GE(r.endpasses, soakpasses);
+    EXPECT_GE(r.endgestures, soakgestures);
     EXPECT_GT(r.checks, 500);
     EXPECT_EQ(r.disagreements, 0);
     ASSERT_EQ(long(game.tones.size()), r.beeps);
     for (const hltone &t : game.tones)
         ASSERT_TRUE(t.hz == 8000 && t.length == 100) << t.hz << " Hz for " << t.length << " ms at " << t.ms;
 
-    printf("soak: %ld passes, %ld checks against the model, %ld beeps\n", r.endpasses, r.checks, r.beeps);
-    printf("soak: resident %ld KB at pass %ld, %ld KB at pass %ld: %+ld KB (goal: at most +64 KB)\n", r.earlyrss,
-           r.earlypasses, r.endrss, r.endpasses, r.endrss - r.earlyrss);
+    printf("soak: %ld gestures, %ld checks against the model, %ld beeps\n", r.endgestures, r.checks, r.beeps);
+    printf("soak: resident %ld KB after %ld gestures, %ld KB after %ld: %+ld KB (goal: at most +64 KB)\n",
+           r.earlyrss, r.earlygestures, r.endrss, r.endgestures, r.endrss - r.earlyrss);
     printf("soak: of that, the test machine's record of the tones grew %+ld KB; the rest %+ld KB\n",
            r.endtones - r.earlytones, (r.endrss - r.earlyrss) - (r.endtones - r.earlytones));
 }
