@@ -147,6 +147,13 @@ const uint8_t *hlvram(void) { return machine.vram; }
 const uint32_t *hlpalette(void) { return machine.palette; }
 int hlstarved(void) { return machine.starved; }
 
+void hlforget(void)
+{
+    machine.frames.clear();
+    machine.tones.clear();
+    machine.resets.clear();
+}
+
 // Nothing to start: the script is there from the beginning.
 void hoststart(void) {}
 

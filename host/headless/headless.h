@@ -50,6 +50,9 @@ int64_t hlclock(void);                      // virtual milliseconds since start
 const uint8_t *hlvram(void);                // the video memory lent by vidopen, or null
 const uint32_t *hlpalette(void);            // the palette lent by vidopen, or null
 int hlstarved(void);                        // times the game waited on an empty script
+// The frames, tones and resets recorded so far let go, so that a long run
+// can check them as it goes and the records stay small.
+void hlforget(void);
 
 // When the game waits with no input left in the script, the machine does as
 // hlquit does, so that the game ends instead of hanging, and counts it.

@@ -1,9 +1,10 @@
 // A quarter of a million gestures of seeded random input on the headless
 // machine, a million passes of the play loop and more: motion of every size,
 // clicks in every zone and on its edges, both buttons in one sample, long
-// holds, then a key. On the way the screen is held against a model of the
-// rules, and the game's resident memory is measured.
+// holds, then a key. On the way the screen and the beeps are held against a
+// model of the rules, and the growth of the program's own memory is measured.
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,9 +24,19 @@
 namespace {
 
 const long soakgestures = 250000;
-const long earlygestures = 2500; // where the first memory figure is taken
 const int gesturesachunk = 200; // and fewer at first, so that the start is checked closely
 const int mx = VIDWIDTH - 1;
+
+// The program's own memory, measured once the start is behind it and again
+// at the end, may grow by growthgoal KB. Under AddressSanitizer, whose
+// allocator holds on to what is freed, it is the sanitizer's and not measured.
+const long earlygestures = 2500;
+const long growthgoal = 64;
+#ifdef __SANITIZE_ADDRESS__
+const bool memorymeasured = false;
+#else
+const bool memorymeasured = true;
+#endif
 
 // The rules, apart from the game: one call a sample the game takes.
 struct model {
@@ -74,8 +85,8 @@ void pass(model &m, bool left, bool right, int x, long dy)
 // Written by the game's process and read by the test after it.
 struct soakreport {
     long checks, disagreements;
-    long earlygestures, earlyrss, endgestures, endrss; // resident memory in KB
-    long earlytones, endtones;                         // KB the machine's record of tones held
+    long earlygestures, earlykb, endgestures, endkb; // the program's own memory
+    long tones, badtones; // the tones the machine recorded, and those not a beep
     long beeps;
 };
 
@@ -182,18 +193,21 @@ void gesture(soak &s)
     }
 }
 
-long residentkb(void)
+// The memory the program holds of its own, in KB: its anonymous resident
+// pages, once the allocator has given back the pages it keeps free, which
+// would otherwise stay as the largest chunk of script so far left them. The
+// pages of code are left out: they come in as code first runs.
+long ownkb(void)
 {
-    long size = 0, resident = 0;
+    malloc_trim(0);
+    long size = 0, resident = 0, shared = 0;
     if (FILE *f = fopen("/proc/self/statm", "r")) {
-        if (fscanf(f, "%ld %ld", &size, &resident) != 2)
-            resident = 0;
+        if (fscanf(f, "%ld %ld %ld", &size, &resident, &shared) != 3)
+            resident = shared = 0;
         fclose(f);
     }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024);
 }
-
-long toneskb(void) { return long(hltones().capacity() * sizeof(hltone) / 1024); }
 
 // What the screen shows against the model: empty when they agree.
 std::string disagreement(const hlframe &f, const model &m)
@@ -219,7 +233,7 @@ void check(soak &s, const model &m)
 {
     s.report->checks++;
     std::string why;
-    if (hlclock() != m.clock || long(hltones().size()) != m.beeps)
+    if (hlclock() != m.clock || s.report->tones + long(hltones().size()) != m.beeps)
         why = " clock or beeps";
     pid_t pid = fork();
     if (pid == 0) {
@@ -240,24 +254,38 @@ void check(soak &s, const model &m)
             m.bkindex);
 }
 
+// The tones so far checked, then let go, so that the machine's record of them
+// stays small and the memory measured is the game's own.
+void taketones(soak &s)
+{
+    for (const hltone &t : hltones()) {
+        if (t.hz == 8000 && t.length == 100)
+            continue;
+        s.report->badtones++;
+        fprintf(stderr, "gesture %ld: %u Hz for %lld ms at %lld\n", s.gestures, t.hz, (long long)t.length,
+                (long long)t.ms);
+    }
+    s.report->tones += long(hltones().size());
+    hlforget();
+}
+
 void queuechunk(soak &s);
 
 // At the end of each chunk, with the game gone idle and its screen up to date.
 void chunkdone(soak &s)
 {
     check(s, s.m);
+    taketones(s);
     if (!s.report->earlygestures && s.gestures >= earlygestures) {
         s.report->earlygestures = s.gestures;
-        s.report->earlyrss = residentkb();
-        s.report->earlytones = toneskb();
+        s.report->earlykb = ownkb();
     }
     if (s.gestures < soakgestures) {
         queuechunk(s);
         return;
     }
     s.report->endgestures = s.gestures;
-    s.report->endrss = residentkb();
-    s.report->endtones = toneskb();
+    s.report->endkb = ownkb();
     s.report->beeps = s.m.beeps;
     hlkey('q');
 }
@@ -297,21 +325,23 @@ TEST(soak, aquarterofamilliongestures)
     soakreport r = *s.report;
     munmap(shared, sizeof(soakreport));
 
-    EXPECT_EQ(game.status, 0);
-    EXPECT_EQ(game.out, "Thanks for playing Tolvenix!\n");
-    EXPECT_EQ(game.starved, 0);
+    endednormally(game);
     EXPECT_GE(r.endgestures, soakgestures);
     EXPECT_GT(r.checks, 500);
     EXPECT_EQ(r.disagreements, 0);
-    ASSERT_EQ(long(game.tones.size()), r.beeps);
-    for (const hltone &t : game.tones)
-        ASSERT_TRUE(t.hz == 8000 && t.length == 100) << t.hz << " Hz for " << t.length << " ms at " << t.ms;
-
+    EXPECT_EQ(r.tones + long(game.tones.size()), r.beeps);
+    EXPECT_EQ(r.badtones, 0);
     printf("soak: %ld gestures, %ld checks against the model, %ld beeps\n", r.endgestures, r.checks, r.beeps);
-    printf("soak: resident %ld KB after %ld gestures, %ld KB after %ld: %+ld KB (goal: at most +64 KB)\n",
-           r.earlyrss, r.earlygestures, r.endrss, r.endgestures, r.endrss - r.earlyrss);
-    printf("soak: of that, the test machine's record of the tones grew %+ld KB; the rest %+ld KB\n",
-           r.endtones - r.earlytones, (r.endrss - r.earlyrss) - (r.endtones - r.earlytones));
+
+    if (!memorymeasured) {
+        printf("soak: memory not measured: the sanitizer's allocator holds on to what is freed\n");
+        return;
+    }
+    EXPECT_GT(r.earlykb, 0) << "no memory figure";
+    EXPECT_LE(r.endkb - r.earlykb, growthgoal);
+    printf("soak: the program's own memory %ld KB after %ld gestures, %ld KB after %ld: %+ld KB "
+           "(goal: at most +%ld KB)\n",
+           r.earlykb, r.earlygestures, r.endkb, r.endgestures, r.endkb - r.earlykb, growthgoal);
 }
 
 } // namespace
