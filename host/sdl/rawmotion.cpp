@@ -10,8 +10,8 @@
 // count the change of position between their reports, in screen pixels;
 // the first report after the capture counts nothing. XTest carries both
 // kinds on one device, as its programs send motion (xdotool's relative
-// moves) or place the pointer (a remote desktop): each of its reports is
-// told apart by where the X server then put the pointer.
+// moves) or place the pointer (a remote desktop): a report that puts the
+// pointer on the screen point that its values name is a placement.
 
 #include "host/sdl/rawmotion.h"
 
@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -32,17 +31,15 @@
 
 namespace {
 
-// How far, in screen pixels, the pointer may land from a place and still be
-// taken to have gone there: the X server keeps fractions of a pixel and
-// holds the pointer at whole ones.
+// How far, in screen pixels, the pointer may land from a point and still be
+// taken to have been placed there: the X server holds it at whole pixels.
 const double near = 1;
 // How long, in ms, an XTest report waits for the event that says where the
 // pointer went: the X server sends them together.
 const int reportwait = 20;
 
 struct device {
-    int pointer = 0;  // a physical or XTest pointer under a master, not a master or a floating one
-    int master = 0;
+    int pointer = 0; // a physical or XTest pointer under a master, not a master or a floating one
     int xtest = 0;
     int absolute = 0; // reports positions
     double low[2] = {0, 0}, high[2] = {0, 0}; // an absolute device's range, both axes
@@ -54,7 +51,7 @@ struct device {
     int waiting = 0;
     Time time = 0;
     int axes = 0; // bit 0 x, bit 1 y
-    double raw[2] = {0, 0}, moved[2] = {0, 0};
+    double raw[2] = {0, 0};
 };
 
 // What the host sets and takes, under the lock.
@@ -81,7 +78,6 @@ struct rawreader {
     Uint32 wake = 0;
     int screenw = 0, screenh = 0;
     std::map<int, device> devices;
-    std::map<int, std::array<double, 2>> pointers; // each master pointer's place on the screen
     shared s;
 };
 rawreader reader;
@@ -98,7 +94,6 @@ void finddevices(void)
         if (known != reader.devices.end())
             d = known->second;
         d.pointer = in.use == XISlavePointer;
-        d.master = in.attachment;
         d.xtest = strstr(in.name, "XTEST pointer") != nullptr;
         d.absolute = 0;
         for (int c = 0; c < in.num_classes; c++) {
@@ -110,8 +105,6 @@ void finddevices(void)
             d.absolute |= v->mode == XIModeAbsolute;
             d.low[v->number] = v->min;
             d.high[v->number] = v->max;
-            if (in.use == XIMasterPointer)
-                reader.pointers[in.deviceid][v->number] = v->value;
         }
         found[in.deviceid] = d;
     }
@@ -131,24 +124,24 @@ double held(double v, int a, const SDL_Rect &area)
 }
 
 // Whether an XTest report placed the pointer rather than moved it: the
-// pointer is not where the motion would have taken it from where it was.
-// Placed beyond the area's right or bottom, it is held where a move past
-// that edge would be too: a move that far in one report is none a mouse
-// makes.
-int placed(const device &d, const double *was, const double *now, const SDL_Rect &area)
+// X server put the pointer on the point its values name, held within the
+// area, on each axis; the values of a placement are a point on the screen,
+// never below 0. The event that says where the pointer went names the axes
+// that the report moved on; a relative report leaves out those it did not.
+// A move could land there only from the screen's corner, or by more than
+// the area in one report.
+int placed(const device &d, const XIValuatorState &now, const SDL_Rect &area)
 {
-    int moved = 1, there = 1, far = 0;
-    for (int a = 0; a < 2; a++) {
-        if (!(d.axes >> a & 1))
+    int axes = 0;
+    const double *value = now.values;
+    for (int i = 0; i < now.mask_len * 8; i++) {
+        if (!XIMaskIsSet(now.mask, i))
             continue;
-        if (std::fabs(now[a] - held(was[a] + d.moved[a], a, area)) > near)
-            moved = 0;
-        if (std::fabs(now[a] - held(d.raw[a], a, area)) > near)
-            there = 0;
-        if (d.raw[a] >= (a ? area.y + area.h : area.x + area.w))
-            far = 1;
+        if (i < 2 && d.raw[i] >= 0 && std::fabs(*value - held(d.raw[i], i, area)) <= near)
+            axes |= 1 << i;
+        value++;
     }
-    return !moved || (there && far);
+    return d.axes && axes == d.axes;
 }
 
 // A report of position p, in screen pixels: the change since the last one.
@@ -180,18 +173,16 @@ void rawevent(const XIRawEvent *e, const view &v, double *counted)
         motion(d, counted);
     d.waiting = 0;
     d.axes = 0;
-    d.raw[0] = d.raw[1] = d.moved[0] = d.moved[1] = 0;
-    const double *raw = e->raw_values, *moved = e->valuators.values;
+    d.raw[0] = d.raw[1] = 0;
+    const double *raw = e->raw_values;
     for (int i = 0; i < e->valuators.mask_len * 8; i++) {
         if (!XIMaskIsSet(e->valuators.mask, i))
             continue;
         if (i < 2) {
             d.axes |= 1 << i;
             d.raw[i] = *raw;
-            d.moved[i] = *moved;
         }
         raw++;
-        moved++;
     }
     if (d.absolute) {
         double p[2];
@@ -208,29 +199,16 @@ void rawevent(const XIRawEvent *e, const view &v, double *counted)
     }
 }
 
-// Where a device of relative motion, or a warp, put its master's pointer;
-// for an XTest report waiting for it, what the report was.
+// Where an XTest report waiting for it put the pointer.
 void motionevent(const XIDeviceEvent *e, const view &v, double *counted)
 {
     auto found = reader.devices.find(e->deviceid);
-    if (e->deviceid != e->sourceid || found == reader.devices.end() || !found->second.pointer ||
-        found->second.absolute)
+    if (e->deviceid != e->sourceid || found == reader.devices.end() || !found->second.waiting ||
+        found->second.time != e->time)
         return;
     device &d = found->second;
-    std::array<double, 2> &at = reader.pointers[d.master];
-    double was[2] = {at[0], at[1]};
-    const double *value = e->valuators.values;
-    for (int i = 0; i < e->valuators.mask_len * 8; i++) {
-        if (!XIMaskIsSet(e->valuators.mask, i))
-            continue;
-        if (i < 2)
-            at[i] = *value;
-        value++;
-    }
-    if (!d.waiting || d.time != e->time)
-        return;
     d.waiting = 0;
-    if (placed(d, was, at.data(), v.area))
+    if (placed(d, e->valuators, v.area))
         position(d, d.raw, v, counted);
     else
         motion(d, counted);
@@ -375,7 +353,6 @@ void rawmotionclose(void)
     XCloseDisplay(reader.x);
     reader.x = nullptr;
     reader.devices.clear();
-    reader.pointers.clear();
     std::lock_guard<std::mutex> hold(reader.s.lock);
     reader.s.counting = 0;
     reader.s.dx = reader.s.dy = 0;
