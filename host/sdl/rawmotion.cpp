@@ -2,7 +2,9 @@
 // that the play loop never waits for the X server: it sleeps in poll() on
 // that connection, counts each raw event as it comes and wakes the host with
 // an SDL event. Nothing of SDL's own connection is touched; SDL reads its
-// events and the reader reads its own.
+// events and the reader reads its own. Xlib takes calls from two threads:
+// SDL has called XInitThreads before its first window (and libX11 1.8 does
+// so by itself).
 //
 // What is counted is the device's raw motion, before the X server's
 // acceleration, as SDL's relative mode counts it. Devices that report
