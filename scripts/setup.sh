@@ -6,13 +6,13 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-playpackages="cmake g++ make pkg-config libsdl2-dev hershey-fonts-data"
+playpackages="cmake g++ make pkg-config libsdl2-dev libx11-dev libxi-dev hershey-fonts-data"
 # What the tests and benchmarks need besides, by purpose: building them and
 # the Python that drives them; an X server, xdotool and a desktop with a
 # window manager; sound servers of their own; the checks of the desktop files
 # and the Debian package; the fuzzer and valgrind; the browser build and
 # Chromium (a NodeSource nodejs brings its own npm).
-testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev python3 python3-pytest"
+testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxtst-dev python3 python3-pytest"
 testxpackages="xvfb xauth xdotool x11-apps x11-utils openbox"
 testsoundpackages="pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"
 testpackagingpackages="desktop-file-utils appstream lintian man-db dpkg-dev file"

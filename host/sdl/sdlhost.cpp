@@ -144,11 +144,11 @@ double screengamey(int y) { return (y * screen.density - screen.dest.y) * int(VI
 
 int screenwindowx(int x)
 {
-    return int(std::lround((screen.dest.x + (x + 0.5) * screen.dest.w / int(VIDWIDTH)) / screen.density));
+    return int(std::floor((screen.dest.x + (x + 0.5) * screen.dest.w / int(VIDWIDTH)) / screen.density));
 }
 int screenwindowy(int y)
 {
-    return int(std::lround((screen.dest.y + (y + 0.5) * screen.dest.h / int(VIDHEIGHT)) / screen.density));
+    return int(std::floor((screen.dest.y + (y + 0.5) * screen.dest.h / int(VIDHEIGHT)) / screen.density));
 }
 
 // The largest whole scale that fits the drawable, centred and letterboxed in
