@@ -17,7 +17,7 @@
 #include "host/common/picture.h"
 #include "host/sdl/capture.h"
 #include "host/sdl/signals.h"
-#include "host/sdl/xanswer.h"
+#include "host/sdl/xserver.h"
 
 namespace {
 
@@ -249,6 +249,8 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (x11 && !wayland && !xanswers(x11, xanswerms))
             return nowindow("the X server does not answer");
+        if (!wayland)
+            xwatchcut();
     }
     // An X server busy enough to let its queue of new connections fill
     // refuses one with EAGAIN for a moment, so the game tries again, five

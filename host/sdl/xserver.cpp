@@ -1,5 +1,6 @@
-#include "host/sdl/xanswer.h"
+#include "host/sdl/xserver.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -71,6 +72,16 @@ int ready(int fd, short events, double deadline)
     }
 }
 
+// The X library calls it with the connection cut, and ends the process
+// itself if it returns.
+int cut(void *)
+{
+    static const char line[] = "tolvenix: the connection to the display was cut; ending now\n";
+    ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)ignored;
+    _exit(1);
+}
+
 } // namespace
 
 int xanswers(const char *display, int ms)
@@ -90,4 +101,17 @@ int xanswers(const char *display, int ms)
         answered = ready(fd, POLLIN, deadline);
     close(fd);
     return answered;
+}
+
+// The X library is loaded the same way SDL loads it and kept loaded, so the
+// handler set here is the one SDL's connection meets.
+void xwatchcut(void)
+{
+    using handler = int (*)(void *);
+    void *lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return;
+    auto sethandler = reinterpret_cast<handler (*)(handler)>(dlsym(lib, "XSetIOErrorHandler"));
+    if (sethandler)
+        sethandler(cut);
 }
