@@ -4,10 +4,10 @@
 // of the game when the connection is cut.
 #pragma once
 
-// 0 when the display named (as DISPLAY names it) took the connection but
-// sent nothing back within ms milliseconds; 1 when it answered, or when this
-// cannot tell (a display over the network, no such socket), which SDL then
-// finds out for itself.
+// 0 when the display named (as DISPLAY names it), local or over the
+// network, did not take the connection or send anything back within ms
+// milliseconds; 1 when it answered, or when this cannot tell (no such
+// server, a name it does not read), which SDL then finds out for itself.
 int xanswers(const char *display, int ms);
 
 // From here on a connection to the X server that is cut (the server gone, or

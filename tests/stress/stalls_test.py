@@ -12,13 +12,15 @@ server by TOLVENIX_TEST_DISPLAY."""
 
 import os
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tolvenix import FAREWELL  # noqa: E402
+from tolvenix import FAREWELL, NOVIDEO  # noqa: E402
 from xdisplay import click, desktop, findwindow, picture, push, screenshot, waitfor, xdotool, xenv  # noqa: E402
 
 BLACK, YELLOW = 0x000000, 0xFFFF55
@@ -91,6 +93,66 @@ def keyends(p, what):
 def streamed(server, want, what):
     """Waits until the server has the game's stream, or has none."""
     waitfor(lambda: bool(server.streams()) == want, ANSWER + 2.0, what)
+
+
+class silentlistener:
+    """A socket that takes connections and never sends a byte, for the time
+    of a with block: Unix at a path of its own, or TCP on 127.0.0.1 at the
+    first free port of an X display from 4700 on (6000 + its number)."""
+
+    def __init__(self, unix):
+        self.connections = []
+        if unix:
+            self.folder = tempfile.mkdtemp()
+            self.address = os.path.join(self.folder, "native")
+            self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.sock.bind(self.address)
+        else:
+            self.sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            for self.number in range(4700, 4800):
+                try:
+                    self.sock.bind(("127.0.0.1", 6000 + self.number))
+                    break
+                except OSError:
+                    continue
+        self.sock.listen(16)
+        threading.Thread(target=self.take, daemon=True).start()
+
+    def take(self):
+        while True:
+            try:
+                self.connections.append(self.sock.accept()[0])
+            except OSError:
+                return
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_):
+        self.sock.close()
+        for c in self.connections:
+            c.close()
+
+
+def test_silentnetworkdisplay():
+    """DISPLAY names an X server over the network that takes the connection
+    and never answers, by its address and by its name: the game says it
+    found no graphics and ends with status 1 within seconds."""
+    with silentlistener(unix=False) as listener:
+        for display in (f"127.0.0.1:{listener.number}", f"localhost:{listener.number}.0"):
+            env = dict(xenv(), DISPLAY=display)
+            since = time.monotonic()
+            p = start(env)
+            try:
+                out, err = p.communicate(timeout=30)
+            finally:
+                finish(p)
+            took = time.monotonic() - since
+            print(f"silent network display {display}: the game ended {took:.2f} s after its start")
+            assert p.returncode == 1, f"{display}: exit status {p.returncode}: {err}"
+            assert out == NOVIDEO, f"{display}: {out!r}"
+            assert "does not answer" in err, f"{display}: {err!r}"
+            assert took < 10.0, f"{display}: the game took {took:.2f} s to give up"
 
 
 def ignored(pid):
