@@ -9,16 +9,19 @@ cd "$root"
 playpackages="cmake g++ make pkg-config libsdl2-dev hershey-fonts-data"
 # What the tests and benchmarks need besides, by purpose: building them and
 # the Python that drives them; an X server, xdotool and a desktop with a
-# window manager; sound servers of their own; the checks of the desktop files
-# and the Debian package; the fuzzer and valgrind; the browser build and
-# Chromium (a NodeSource nodejs brings its own npm).
+# window manager; Wayland compositors, one with a seat and XWayland and one
+# without, screenshots of them, the libraries of an input client and the
+# pytest their tests run under; sound servers of their own; the checks of the
+# desktop files and the Debian package; the fuzzer and valgrind; the browser
+# build and Chromium (a NodeSource nodejs brings its own npm).
 testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev python3"
 testxpackages="xvfb xauth xdotool x11-apps x11-utils openbox"
+testwaylandpackages="python3-pytest sway xwayland x11-xserver-utils weston grim libwayland-dev libwayland-bin libxkbcommon-dev"
 testsoundpackages="pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"
 testpackagingpackages="desktop-file-utils appstream lintian man-db dpkg-dev file"
 testfuzzpackages="clang-14 libclang-rt-14-dev llvm-14 valgrind"
 testwebpackages="emscripten node-acorn chromium nodejs$(command -v npm >/dev/null || echo " npm")"
-testpackages="$testlibpackages $testxpackages $testsoundpackages $testpackagingpackages $testfuzzpackages $testwebpackages"
+testpackages="$testlibpackages $testxpackages $testwaylandpackages $testsoundpackages $testpackagingpackages $testfuzzpackages $testwebpackages"
 
 # The Debian packages named in "$@" that are not installed, one a line.
 missingpackages() {

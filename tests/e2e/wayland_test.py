@@ -1,0 +1,216 @@
+"""The real game binary end to end under a real Wayland compositor, as a
+native Wayland client and through XWayland, and on a compositor without a
+seat. The game is named by TOLVENIX_GAME and the compositor's input client
+by TOLVENIX_WLINPUT."""
+
+import os
+import sys
+import time
+
+import pytest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from game_test import BLACK, BLUE, DARKGRAY, EGA, MAGENTA, MX, MY, WHITE, YELLOW, count, firstbox, yellowcell  # noqa: E402
+from tolvenix import FAREWELL, run, start  # noqa: E402
+import wayland  # noqa: E402
+from wayland import BTN_LEFT, BTN_MIDDLE, BTN_RIGHT, KEY_A, waitfor  # noqa: E402
+
+CAPTURED = "Tolvenix (middle click frees the mouse)"
+# How the game reaches the compositor: the shell its window has there, and
+# whether the desktop pointer can be put where the game's is as the mouse is
+# freed (X lets a program move it, Wayland does not).
+MODES = {
+    "native": {"xwayland": False, "shell": "xdg_shell", "warps": False},
+    "xwayland": {"xwayland": True, "shell": "xwayland", "warps": True},
+}
+
+
+def programs():
+    names = [os.environ.get(n) for n in ("TOLVENIX_GAME", "TOLVENIX_WLINPUT")]
+    assert all(names), "TOLVENIX_GAME and TOLVENIX_WLINPUT name the game and the input client"
+    return names
+
+
+class session:
+    """The game on a compositor of its own: the compositor, the game's
+    process, its window's node and where its pixels are."""
+
+    def __init__(self, sway, mode, p):
+        self.sway, self.mode, self.p = sway, mode, p
+        self.view = sway.findwindow(p)
+        self.pic = sway.picture(self.view)
+        self.input = sway.input
+
+    def shot(self):
+        return self.sway.screenshot()
+
+    def title(self):
+        return self.sway.window(self.p)["name"]
+
+    def board(self):
+        """Waits for the board, whose start captures the mouse."""
+        waitfor(lambda: self.title() == CAPTURED, 15, "the board, with the mouse captured")
+        waitfor(lambda: self.shot().game(self.pic, 600, 20) == BLACK, 5, "the board's ground")
+        time.sleep(0.3)
+
+    def firstbox(self):
+        return firstbox(self.shot(), self.pic)
+
+    def waitbox(self, wanted, what):
+        """Waits until the first operand's box shows as wanted(box) holds."""
+        waitfor(lambda: wanted(self.firstbox()), 5, what)
+
+    def click(self, code):
+        """A press and a release held as a hand holds them: the game samples
+        the buttons, and a press and release between two samples would go
+        unseen."""
+        self.input.button(code, True)
+        time.sleep(0.1)
+        self.input.button(code, False)
+        time.sleep(0.3)
+
+    def free(self):
+        self.click(BTN_MIDDLE)
+        waitfor(lambda: self.title() == "Tolvenix", 5, "the mouse freed by a middle click")
+
+    def place(self, gx, gy):
+        """The desktop pointer put over game pixel (gx, gy), a jump."""
+        self.input.place(*self.pic.screenpoint(gx, gy))
+        time.sleep(0.1)
+
+
+@pytest.fixture(params=MODES)
+def game(request):
+    gamepath, wlinput = programs()
+    mode = MODES[request.param]
+    with wayland.compositor(wlinput, xwayland=mode["xwayland"]) as sway:
+        if mode["xwayland"]:
+            env = sway.xenv()
+        else:
+            env = dict(sway.wayenv(), SDL_VIDEODRIVER="wayland")
+        p = start(gamepath, env)
+        try:
+            s = session(sway, mode, p)
+            assert s.view["shell"] == mode["shell"], f"the window is {s.view['shell']}'s"
+            yield s
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+
+
+def stroke(total, step):
+    """Steps of motion that add up to total, alternately a unit shorter and
+    longer than step: each unlike the one before, which X's raw motion through
+    SDL needs (it drops a raw event equal to the one before it within the same
+    millisecond)."""
+    steps = [step - 1, step + 1] * (total // (2 * step))
+    assert sum(steps) == total
+    return steps
+
+
+def test_title(game):
+    time.sleep(1.0)
+    shot = game.shot()
+    assert shot.game(game.pic, 5, 5) == DARKGRAY, "title ground"
+    assert shot.game(game.pic, 0, 200) == WHITE and shot.game(game.pic, MX, 200) == WHITE, "title border"
+    # Colour 0 shows the dark grey ground, so black is the one colour missing.
+    fan = set(shot.region(game.pic, 0, MY - 1, 15, MY - 1))
+    assert fan == set(EGA) - {BLACK}, f"the fan's bottom row shows {sorted(map(hex, fan))}"
+    assert count(shot.region(game.pic, 200, 150, 440, 230), WHITE) > 200, "the title text"
+    assert game.title() == "Tolvenix", "the mouse is captured before the board"
+
+
+def test_board(game):
+    game.board()
+    shot = game.shot()
+    assert shot.game(game.pic, 600, 20) == BLACK, "board ground"
+    divider = shot.region(game.pic, MX // 4, 0, MX // 4 + 10, MY)
+    assert count(divider, MAGENTA) > 500 and count(divider, BLACK) > 500, "hatched divider"
+    assert yellowcell(shot, game.pic) == 1
+    assert count(firstbox(shot, game.pic), YELLOW) > 20, "the first operand"
+    assert count(shot.region(game.pic, 440, 360, MX, 419), YELLOW) > 20, "the result"
+
+
+def test_motion(game):
+    """Captured, motion down raises the first operand, on past the window's
+    edge (2000 units from the middle of a 1080-point window), and as much up
+    brings it back exactly; one unit each way too."""
+    game.board()
+    one = game.firstbox()
+    for dy in stroke(200, 20):
+        game.input.move(0, dy)
+    game.waitbox(lambda box: box != one, "the first operand to change")
+    for dy in stroke(1800, 20) + stroke(-2000, -20):
+        game.input.move(0, dy)
+    game.waitbox(lambda box: box == one, "the first operand back at 1 after 2000 down and up")
+    game.input.move(0, 1)
+    game.waitbox(lambda box: box != one, "one unit of motion to change the first operand")
+    game.input.move(0, -1)
+    game.waitbox(lambda box: box == one, "one unit back to bring it to 1")
+    assert game.title() == CAPTURED
+
+
+def test_freeing(game):
+    """A middle click frees the mouse. Where the desktop pointer could not be
+    put on the game's, the first motion after shows where it is and counts
+    nothing; free, the desktop pointer's motion counts exactly; a left click
+    captures the mouse again and acts where the pointer is, and the device's
+    motion counts again."""
+    # The desktop pointer is left over the operation column's last cell
+    # before the board captures the mouse; captured, the game's pointer goes
+    # to the column's middle cell.
+    game.place(40, 400)
+    game.board()
+    one = game.firstbox()
+    for dx in stroke(-280, -20):
+        game.input.move(dx, 0)
+    game.free()
+    time.sleep(0.3)
+    moved = game.firstbox() != one
+    assert not moved, "freeing the mouse counted motion"
+    game.input.move(0, 1)
+    time.sleep(0.3)
+    if game.mode["warps"]:
+        game.waitbox(lambda box: box != one, "the first unit after freeing to count")
+    else:
+        counted = game.firstbox() != one
+        assert not counted, "the first motion after freeing counted the way to the desktop pointer"
+    first = game.firstbox()
+    game.input.move(0, 3)
+    game.waitbox(lambda box: box != first, "free motion to count")
+    game.input.move(0, -3)
+    game.waitbox(lambda box: box == first, "as much free motion back to bring the operand back")
+    assert game.title() == "Tolvenix", "free motion captured the mouse"
+
+    game.click(BTN_LEFT)
+    waitfor(lambda: game.title() == CAPTURED, 5, "a left click to capture the mouse again")
+    assert yellowcell(game.shot(), game.pic) == 2, "the click that captured did not act in the operation column"
+    second = game.firstbox()
+    game.input.move(0, 2)
+    game.waitbox(lambda box: box != second, "captured motion to count again")
+    game.input.move(0, -2)
+    game.waitbox(lambda box: box == second, "captured motion back to bring the operand back")
+    game.click(BTN_RIGHT)
+    waitfor(lambda: game.shot().game(game.pic, 600, 20) == BLUE, 2.0, "the blue ground after a right click")
+
+
+def test_key(game):
+    game.board()
+    game.input.key(KEY_A)
+    out, err = game.p.communicate(timeout=5)
+    assert game.p.returncode == 0, f"exit status {game.p.returncode}: {err}"
+    assert out == FAREWELL, repr(out)
+
+
+def test_noseat():
+    """A compositor without a seat has no mouse to give the game: it says so
+    after its title, as on any display without a pointing device, and ends
+    with status 1."""
+    gamepath, _ = programs()
+    with wayland.seatless() as env:
+        for driver in (None, "wayland"):
+            code, out, err, took = run(gamepath, dict(env, SDL_VIDEODRIVER=driver) if driver else env, 20)
+            print(f"no seat, SDL_VIDEODRIVER={driver}: ended after {took * 1000:.0f} ms")
+            assert code == 1, f"exit status {code}: {err}"
+            assert out == "I'm sorry, the Tolvenix game needs a mouse.\n", repr(out)
