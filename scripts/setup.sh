@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-playpackages="cmake g++ make pkg-config libsdl2-dev hershey-fonts-data"
+playpackages="cmake g++ make pkg-config libsdl2-dev libwayland-dev hershey-fonts-data"
 # What the tests and benchmarks need besides, by purpose: building them and
 # the Python that drives them; an X server, xdotool and a desktop with a
 # window manager; Wayland compositors, one with a seat and XWayland and one

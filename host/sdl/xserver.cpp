@@ -13,16 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+
+#include "host/common/hostcalls.h"
+#include "host/sdl/fdready.h"
 
 namespace {
-
-double millis(void)
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
-}
 
 // Where DISPLAY's server is, as the X library reads "[PROTOCOL/]HOST:N[.S]":
 // no HOST, "unix" or the protocol "unix" is the local server's socket; any
@@ -73,28 +68,12 @@ int readdisplay(const char *display, xplace *x)
 
 int local(const xplace &x) { return !x.host[0] || !strcmp(x.host, "unix") || !strcmp(x.protocol, "unix"); }
 
-// Waits until fd is ready for events or the deadline has passed; 1 ready.
-int ready(int fd, short events, double deadline)
-{
-    for (;;) {
-        int left = int(deadline - millis());
-        if (left < 0)
-            return 0;
-        pollfd p = {fd, events, 0};
-        int n = poll(&p, 1, left);
-        if (n > 0)
-            return 1;
-        if (n < 0 && errno != EINTR)
-            return 1; // an error: let the X library meet it
-    }
-}
-
 // fd, whose connection was begun, once it is made and fd takes writes;
 // closed, and -1 when the connection failed, stalled when it is not made by
 // the deadline.
 int connected(int fd, double deadline)
 {
-    if (!ready(fd, POLLOUT, deadline)) {
+    if (!fdready(fd, POLLOUT, deadline)) {
         close(fd);
         return stalled;
     }
@@ -176,7 +155,7 @@ int xanswers(const char *display, int ms)
     xplace x;
     if (!display || !readdisplay(display, &x))
         return 1;
-    double deadline = millis() + ms;
+    double deadline = hostnow() + ms;
     int fd = local(x) ? connectlocal(x.number, deadline) : connectnetwork(x, deadline);
     if (fd < 0)
         return fd != stalled;
@@ -185,7 +164,7 @@ int xanswers(const char *display, int ms)
     static const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     int answered = 1;
     if (send(fd, setup, sizeof setup, MSG_NOSIGNAL) == ssize_t(sizeof setup))
-        answered = ready(fd, POLLIN, deadline);
+        answered = fdready(fd, POLLIN, deadline);
     close(fd);
     return answered;
 }

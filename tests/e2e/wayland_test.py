@@ -4,6 +4,7 @@ seat. The game is named by TOLVENIX_GAME and the compositor's input client
 by TOLVENIX_WLINPUT."""
 
 import os
+import signal
 import sys
 import time
 
@@ -11,7 +12,7 @@ import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from game_test import BLACK, BLUE, DARKGRAY, EGA, MAGENTA, MX, MY, WHITE, YELLOW, count, firstbox, yellowcell  # noqa: E402
-from tolvenix import FAREWELL, run, start  # noqa: E402
+from tolvenix import FAREWELL, NOVIDEO, run, start  # noqa: E402
 import wayland  # noqa: E402
 from wayland import BTN_LEFT, BTN_MIDDLE, BTN_RIGHT, KEY_A, waitfor  # noqa: E402
 
@@ -208,9 +209,24 @@ def test_noseat():
     after its title, as on any display without a pointing device, and ends
     with status 1."""
     gamepath, _ = programs()
-    with wayland.seatless() as env:
-        for driver in (None, "wayland"):
-            code, out, err, took = run(gamepath, dict(env, SDL_VIDEODRIVER=driver) if driver else env, 20)
-            print(f"no seat, SDL_VIDEODRIVER={driver}: ended after {took * 1000:.0f} ms")
+    with wayland.seatless() as (env, _):
+        for asked in ({}, {"SDL_VIDEODRIVER": "wayland"}):
+            code, out, err, took = run(gamepath, dict(env, **asked), 20)
+            print(f"no seat, {asked or 'no driver asked for'}: ended after {took * 1000:.0f} ms")
             assert code == 1, f"exit status {code}: {err}"
             assert out == "I'm sorry, the Tolvenix game needs a mouse.\n", repr(out)
+            assert "has no seat" in err, f"no reason given on stderr: {err!r}"
+
+
+def test_noanswer():
+    """A compositor that takes the connection and never answers (stopped, its
+    socket still open) is no display: the game says it found no graphics,
+    and ends instead of waiting for ever."""
+    gamepath, _ = programs()
+    with wayland.seatless() as (env, compositor):
+        os.kill(compositor.pid, signal.SIGSTOP)
+        code, out, err, took = run(gamepath, dict(env, SDL_VIDEODRIVER="wayland"), 20)
+        print(f"a compositor that does not answer: ended after {took * 1000:.0f} ms")
+        assert code == 1, f"exit status {code}: {err}"
+        assert out == NOVIDEO, repr(out)
+        assert "does not answer" in err, f"no reason given on stderr: {err!r}"

@@ -15,6 +15,7 @@ import ctypes
 import glob
 import json
 import os
+import signal
 import subprocess
 import tempfile
 import time
@@ -289,7 +290,8 @@ def compositor(wlinputprogram, width=1920, height=1080, xwayland=False):
 @contextlib.contextmanager
 def seatless():
     """Weston's headless compositor, which has no seat, for the time of a
-    with block. Gives the environment of a native client of it."""
+    with block. Gives the environment of a native client of it and the
+    compositor's process."""
     with namespaces():
         runtime = runtimedir()
         log = os.path.join(runtime, "weston.log")
@@ -299,6 +301,7 @@ def seatless():
         try:
             socket = waitsocket(runtime, p, log)
             env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "SDL_VIDEODRIVER")}
-            yield dict(env, XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket)
+            yield dict(env, WAYLAND_DISPLAY=os.path.join(runtime, socket)), p
         finally:
+            os.kill(p.pid, signal.SIGCONT)  # in case a test stopped it
             stop(p)
