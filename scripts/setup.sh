@@ -16,7 +16,7 @@ playpackages="cmake g++ make pkg-config libsdl2-dev libwayland-dev hershey-fonts
 # build and Chromium (a NodeSource nodejs brings its own npm).
 testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev python3"
 testxpackages="xvfb xauth xdotool x11-apps x11-utils openbox"
-testwaylandpackages="python3-pytest sway xwayland x11-xserver-utils weston grim libwayland-dev libwayland-bin libxkbcommon-dev"
+testwaylandpackages="python3-pytest sway xwayland x11-xserver-utils weston grim libwayland-bin libxkbcommon-dev libdecor-0-plugin-1-cairo"
 testsoundpackages="pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"
 testpackagingpackages="desktop-file-utils appstream lintian man-db dpkg-dev file"
 testfuzzpackages="clang-14 libclang-rt-14-dev llvm-14 valgrind"

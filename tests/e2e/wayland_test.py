@@ -6,6 +6,7 @@ by TOLVENIX_WLINPUT."""
 import os
 import signal
 import sys
+import tempfile
 import time
 
 import pytest
@@ -202,6 +203,32 @@ def test_key(game):
     out, err = game.p.communicate(timeout=5)
     assert game.p.returncode == 0, f"exit status {game.p.returncode}: {err}"
     assert out == FAREWELL, repr(out)
+
+
+def test_decorations():
+    """Where the compositor leaves the window's decorations to the window, as
+    GNOME's does, SDL draws them through libdecor (on GNOME because it has no
+    protocol for decorations; here asked to), and the title bar comes from
+    libdecor's plugin: with none, the window has no title bar."""
+    gamepath, wlinput = programs()
+    for plugins, titlebar in ((None, True), (tempfile.mkdtemp(), False)):
+        with wayland.compositor(wlinput, clientdecorations=True) as sway:
+            env = dict(sway.wayenv(), SDL_VIDEODRIVER="wayland", SDL_VIDEO_WAYLAND_PREFER_LIBDECOR="1")
+            if plugins:
+                env["LIBDECOR_PLUGIN_DIR"] = plugins
+            p = start(gamepath, env)
+            try:
+                sway.findwindow(p)
+                # The title's picture fills the middle of the output, its
+                # dark grey ground a quarter of the way down; above it, the
+                # title bar or the black beside the picture.
+                waitfor(lambda: sway.screenshot().at(sway.width // 2, sway.height // 4) == DARKGRAY, 5, "the title")
+                shot = sway.screenshot()
+                band = {shot.at(x, y) for y in range(16) for x in range(0, sway.width, 4)}
+                assert (band != {BLACK}) == titlebar, f"plugins in {plugins or 'their folder'}: the top shows {band}"
+            finally:
+                p.kill()
+                p.wait()
 
 
 def test_noseat():

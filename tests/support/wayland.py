@@ -248,11 +248,12 @@ class sway:
 
 
 @contextlib.contextmanager
-def compositor(wlinputprogram, width=1920, height=1080, xwayland=False):
+def compositor(wlinputprogram, width=1920, height=1080, xwayland=False, clientdecorations=False):
     """A headless sway of its own with one output of the given size, a
     seat, a mouse and a keyboard, for the time of a with block; with
-    xwayland, its X display started and open to the test's programs too.
-    Gives the sway."""
+    xwayland, its X display started and open to the test's programs too;
+    with clientdecorations, leaving every window to decorate itself, as
+    GNOME does. Gives the sway."""
     with namespaces():
         runtime = runtimedir()
         config = os.path.join(runtime, "config")
@@ -262,6 +263,8 @@ def compositor(wlinputprogram, width=1920, height=1080, xwayland=False):
             # borders or title bars have their content where the tree says.
             f.write(f"seat seat0 fallback true\nxwayland enable\noutput HEADLESS-1 resolution {width}x{height} "
                     f"scale 1\ndefault_border none\ndefault_floating_border none\n")
+            if clientdecorations:
+                f.write('for_window [app_id=".*"] border csd\n')
         log = os.path.join(runtime, "sway.log")
         env = {"PATH": os.environ["PATH"], "HOME": runtime, "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
                "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman", "WLR_HEADLESS_OUTPUTS": "1"}
