@@ -211,11 +211,11 @@ def test_decorations():
     protocol for decorations; here asked to), and the title bar comes from
     libdecor's plugin: with none, the window has no title bar."""
     gamepath, wlinput = programs()
-    for plugins, titlebar in ((None, True), (tempfile.mkdtemp(), False)):
+    for plugins in (True, False):
         with wayland.compositor(wlinput, clientdecorations=True) as sway:
             env = dict(sway.wayenv(), SDL_VIDEODRIVER="wayland", SDL_VIDEO_WAYLAND_PREFER_LIBDECOR="1")
-            if plugins:
-                env["LIBDECOR_PLUGIN_DIR"] = plugins
+            if not plugins:
+                env["LIBDECOR_PLUGIN_DIR"] = tempfile.mkdtemp()
             p = start(gamepath, env)
             try:
                 sway.findwindow(p)
@@ -225,7 +225,7 @@ def test_decorations():
                 waitfor(lambda: sway.screenshot().at(sway.width // 2, sway.height // 4) == DARKGRAY, 5, "the title")
                 shot = sway.screenshot()
                 band = {shot.at(x, y) for y in range(16) for x in range(0, sway.width, 4)}
-                assert (band != {BLACK}) == titlebar, f"plugins in {plugins or 'their folder'}: the top shows {band}"
+                assert (band != {BLACK}) == plugins, f"{'with' if plugins else 'without'} plugins the top shows {band}"
             finally:
                 p.kill()
                 p.wait()
