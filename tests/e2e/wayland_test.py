@@ -1,7 +1,8 @@
 """The real game binary end to end under a real Wayland compositor, as a
-native Wayland client and through XWayland, and on a compositor without a
-seat. The game is named by TOLVENIX_GAME and the compositor's input client
-by TOLVENIX_WLINPUT."""
+native Wayland client and through XWayland; its window's decorations where
+the compositor leaves them to it; and on compositors without a seat or that
+do not answer. The game is named by TOLVENIX_GAME and the compositor's input
+client by TOLVENIX_WLINPUT."""
 
 import os
 import signal
@@ -12,10 +13,12 @@ import time
 import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from game_test import BLACK, BLUE, DARKGRAY, EGA, MAGENTA, MX, MY, WHITE, YELLOW, count, firstbox, yellowcell  # noqa: E402
+from game_test import (BLACK, BLUE, DARKGRAY, EGA, MAGENTA, MX, MY, WHITE, YELLOW, count, firstbox,  # noqa: E402
+                       yellowcell)
 from tolvenix import FAREWELL, NOVIDEO, run, start  # noqa: E402
 import wayland  # noqa: E402
-from wayland import BTN_LEFT, BTN_MIDDLE, BTN_RIGHT, KEY_A, waitfor  # noqa: E402
+from wayland import BTN_LEFT, BTN_MIDDLE, BTN_RIGHT, KEY_A  # noqa: E402
+from xdisplay import waitfor  # noqa: E402
 
 CAPTURED = "Tolvenix (middle click frees the mouse)"
 # How the game reaches the compositor: the shell its window has there, and
@@ -81,6 +84,16 @@ class session:
         time.sleep(0.1)
 
 
+def noleakcheck():
+    """AddressSanitizer's options, if any, with the check for leaks at the end
+    left out. SDL's Wayland video leaks as it ends: its displays, proxies of
+    the compositor's objects, and a keymap of the xkbcommon that it has
+    unloaded by then, so that no suppression can name it; a program that only
+    opens and closes a window leaks the same. A sanitized game is checked for
+    leaks of its own under X, and on Wayland where it finds no seat."""
+    return ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+
+
 @pytest.fixture(params=MODES)
 def game(request):
     gamepath, wlinput = programs()
@@ -89,7 +102,7 @@ def game(request):
         if mode["xwayland"]:
             env = sway.xenv()
         else:
-            env = dict(sway.wayenv(), SDL_VIDEODRIVER="wayland")
+            env = dict(sway.wayenv(), SDL_VIDEODRIVER="wayland", ASAN_OPTIONS=noleakcheck())
         p = start(gamepath, env)
         try:
             s = session(sway, mode, p)
@@ -225,7 +238,7 @@ def test_decorations():
                 waitfor(lambda: sway.screenshot().at(sway.width // 2, sway.height // 4) == DARKGRAY, 5, "the title")
                 shot = sway.screenshot()
                 band = {shot.at(x, y) for y in range(16) for x in range(0, sway.width, 4)}
-                assert (band != {BLACK}) == plugins, f"{'with' if plugins else 'without'} plugins the top shows {band}"
+                assert (band != {BLACK}) == plugins, f"{'with' if plugins else 'without'} plugins the top is {band}"
             finally:
                 p.kill()
                 p.wait()

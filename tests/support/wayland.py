@@ -18,28 +18,17 @@ import os
 import signal
 import subprocess
 import tempfile
-import time
+
+import xdisplay
+from xdisplay import waitfor
 
 TIMEOUT = 10  # seconds for a compositor, XWayland or a tool to answer
 NOBODY = 65534
-GAMEW, GAMEH = 640, 480
 CLONE_NEWNS, CLONE_NEWNET = 0x00020000, 0x40000000
 MS_REC, MS_PRIVATE = 0x4000, 0x40000
 # evdev's codes, as a real mouse and keyboard send them.
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 0x110, 0x111, 0x112
 KEY_A = 30
-
-
-def waitfor(condition, timeout, what):
-    """The condition's first true value, asked until timeout seconds are out."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.05)
 
 
 @contextlib.contextmanager
@@ -101,7 +90,7 @@ def waitsocket(runtime, compositor, log):
     return waitfor(found, TIMEOUT, "the compositor's Wayland socket")
 
 
-class screenshot:
+class screenshot(xdisplay.screenshot):
     """The whole output as grim takes it, read from its PPM."""
 
     def __init__(self, env):
@@ -117,29 +106,17 @@ class screenshot:
         i = 3 * (y * self.w + x)
         return int.from_bytes(self.pixels[i:i + 3], "big")
 
-    def game(self, pic, gx, gy):
-        """The colour the window shows for game pixel (gx, gy)."""
-        return self.at(*pic.screenpoint(gx, gy))
 
-    def region(self, pic, left, top, right, bottom):
-        """The colours of a block of game pixels, row after row."""
-        return [self.game(pic, x, y) for y in range(top, bottom + 1) for x in range(left, right + 1)]
-
-
-class picture:
+class picture(xdisplay.picture):
     """Where the game's pixels are in a window of the compositor: its content
     (x, y, w, h), in the layout's points, which are the output's pixels at
     scale 1. The game puts its picture at the largest whole scale, centred."""
 
     def __init__(self, x, y, w, h):
         self.x, self.y, self.w, self.h = x, y, w, h
-        self.scale = max(1, min(w // GAMEW, h // GAMEH))
-        self.left = x + (w - GAMEW * self.scale) // 2
-        self.top = y + (h - GAMEH * self.scale) // 2
-
-    def screenpoint(self, gx, gy):
-        """The point at the middle of game pixel (gx, gy)."""
-        return self.left + gx * self.scale + self.scale // 2, self.top + gy * self.scale + self.scale // 2
+        self.scale = max(1, min(w // xdisplay.GAMEW, h // xdisplay.GAMEH))
+        self.left = x + (w - xdisplay.GAMEW * self.scale) // 2
+        self.top = y + (h - xdisplay.GAMEH * self.scale) // 2
 
 
 class wlinput:

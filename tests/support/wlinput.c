@@ -73,7 +73,8 @@ static uint32_t now(void)
 static void givekeymap(struct zwp_virtual_keyboard_v1 *keyboard)
 {
     struct xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    struct xkb_keymap *keymap = context ? xkb_keymap_new_from_names(context, NULL, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
+    struct xkb_keymap *keymap =
+        context ? xkb_keymap_new_from_names(context, NULL, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
     if (!keymap)
         fail("no keymap");
     char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
@@ -101,8 +102,10 @@ int main(int argc, char **argv)
     wl_display_roundtrip(display);
     if (!g.seat || !g.pointers || !g.keyboards)
         fail("the compositor has no seat, or no virtual pointer or keyboard");
-    struct zwlr_virtual_pointer_v1 *pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat);
-    struct zwp_virtual_keyboard_v1 *keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat);
+    struct zwlr_virtual_pointer_v1 *pointer =
+        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(g.pointers, g.seat);
+    struct zwp_virtual_keyboard_v1 *keyboard =
+        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat);
     givekeymap(keyboard);
     if (wl_display_roundtrip(display) < 0)
         fail("the compositor refused the devices");

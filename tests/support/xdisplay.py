@@ -59,10 +59,12 @@ def shellvalues(text):
 
 
 def waitfor(condition, timeout, what):
+    """The condition's first true value, asked until timeout seconds are out."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if condition():
-            return
+        value = condition()
+        if value:
+            return value
         time.sleep(0.05)
     raise AssertionError(f"timed out waiting for {what}")
 
