@@ -7,14 +7,17 @@ seat at all.
 Each compositor runs in mount and network namespaces of its own, with a
 /tmp of its own: XWayland picks its display number from the sockets and lock
 files it finds there and in the abstract socket namespace, so runs side by
-side would otherwise meet. The compositors refuse to run as root and run as
-nobody; the test's own programs reach them as root."""
+side would otherwise meet. The compositors refuse to run as root: under root
+they run as nobody, and the test's own programs reach them as root; under
+another user, everything runs as that user, in a user namespace of its own
+that lets it make the others."""
 
 import contextlib
 import ctypes
 import glob
 import json
 import os
+import pwd
 import signal
 import subprocess
 import tempfile
@@ -24,7 +27,7 @@ from xdisplay import waitfor
 
 TIMEOUT = 10  # seconds for a compositor, XWayland or a tool to answer
 NOBODY = 65534
-CLONE_NEWNS, CLONE_NEWNET = 0x00020000, 0x40000000
+CLONE_NEWNS, CLONE_NEWNET, CLONE_NEWUSER = 0x00020000, 0x40000000, 0x10000000
 MS_REC, MS_PRIVATE = 0x4000, 0x40000
 # evdev's codes, as a real mouse and keyboard send them.
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 0x110, 0x111, 0x112
@@ -34,18 +37,24 @@ KEY_A = 30
 @contextlib.contextmanager
 def namespaces():
     """Mount and network namespaces of this process's own, with an empty /tmp,
-    for the time of a with block; the ones it had come back after."""
+    for the time of a with block. Under root the ones it had come back after;
+    under another user, whose user namespace cannot be left, they stay."""
     libc = ctypes.CDLL(None, use_errno=True)
 
     def check(result, what):
         if result != 0:
             raise OSError(ctypes.get_errno(), f"{what}: {os.strerror(ctypes.get_errno())}")
 
-    cwd = os.getcwd()
+    root = os.getuid() == 0
+    uid, gid, cwd = os.getuid(), os.getgid(), os.getcwd()
     back = [(os.open(f"/proc/self/ns/{name}", os.O_RDONLY), flag)
-            for name, flag in (("mnt", CLONE_NEWNS), ("net", CLONE_NEWNET))]
+            for name, flag in (("mnt", CLONE_NEWNS), ("net", CLONE_NEWNET)) if root]
     try:
-        check(libc.unshare(CLONE_NEWNS | CLONE_NEWNET), "unshare")
+        check(libc.unshare(CLONE_NEWNS | CLONE_NEWNET | (0 if root else CLONE_NEWUSER)), "unshare")
+        if not root:
+            for name, line in (("setgroups", "deny"), ("uid_map", f"{uid} {uid} 1"), ("gid_map", f"{gid} {gid} 1")):
+                with open(f"/proc/self/{name}", "w") as f:
+                    f.write(line)
         check(libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None), "making the mounts private")
         check(libc.mount(b"tmpfs", b"/tmp", b"tmpfs", 0, b"mode=1777"), "mounting /tmp")
         yield
@@ -56,14 +65,19 @@ def namespaces():
         os.chdir(cwd)
 
 
-def asnobody(command):
+def unprivileged(command):
+    """The command as a compositor runs: as nobody under root."""
+    if os.getuid() != 0:
+        return command
     return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", *command]
 
 
 def runtimedir():
-    """A private XDG_RUNTIME_DIR for a compositor run as nobody."""
+    """A private XDG_RUNTIME_DIR for a compositor, owned by the user it runs
+    as."""
     path = tempfile.mkdtemp(prefix="runtime-")
-    os.chown(path, NOBODY, NOBODY)
+    if os.getuid() == 0:
+        os.chown(path, NOBODY, NOBODY)
     return path
 
 
@@ -246,7 +260,7 @@ def compositor(wlinputprogram, width=1920, height=1080, xwayland=False, clientde
         env = {"PATH": os.environ["PATH"], "HOME": runtime, "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless",
                "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman", "WLR_HEADLESS_OUTPUTS": "1"}
         with open(log, "w") as logfile:
-            p = subprocess.Popen(asnobody(["sway", "-c", config]), env=env, stdout=logfile, stderr=logfile)
+            p = subprocess.Popen(unprivileged(["sway", "-c", config]), env=env, stdout=logfile, stderr=logfile)
         s = None
         try:
             socket = waitsocket(runtime, p, log)
@@ -256,8 +270,9 @@ def compositor(wlinputprogram, width=1920, height=1080, xwayland=False, clientde
             s = sway(runtime, socket, ipc, display, width, height)
             if xwayland:
                 # XWayland starts at its first client and lets in only
-                # programs of nobody's until told otherwise.
-                subprocess.run(asnobody(["xhost", "+si:localuser:root"]), env=dict(env, DISPLAY=display),
+                # programs of its own user's until told otherwise.
+                me = pwd.getpwuid(os.getuid()).pw_name
+                subprocess.run(unprivileged(["xhost", f"+si:localuser:{me}"]), env=dict(env, DISPLAY=display),
                                check=True, stdout=subprocess.DEVNULL, timeout=TIMEOUT)
             s.input = wlinput(wlinputprogram, s.wayenv(), width, height)
             yield s
@@ -276,7 +291,7 @@ def seatless():
         runtime = runtimedir()
         log = os.path.join(runtime, "weston.log")
         env = {"PATH": os.environ["PATH"], "HOME": runtime, "XDG_RUNTIME_DIR": runtime}
-        p = subprocess.Popen(asnobody(["weston", "--backend=headless-backend.so", f"--log={log}"]), env=env,
+        p = subprocess.Popen(unprivileged(["weston", "--backend=headless-backend.so", f"--log={log}"]), env=env,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             socket = waitsocket(runtime, p, log)
