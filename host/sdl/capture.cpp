@@ -33,15 +33,18 @@ SDL_Rect windowarea(void)
 
 // The desktop pointer put on game pixel p. The motion that the warp brings
 // is the host's own doing, not the player's: what the desktop pointer does
-// from there on counts.
+// from there on counts. Wayland lets no program move the pointer, which SDL
+// tells only in its error: the pointer's place is then unknown until its
+// next motion shows it, and the way there counts nothing.
 void warpto(pointerstate p)
 {
     capture.lastx = screenwindowx(p.x);
     capture.lasty = screenwindowy(p.y);
+    SDL_ClearError();
     SDL_WarpMouseInWindow(screenwindow(), capture.lastx, capture.lasty);
+    capture.known = !*SDL_GetError();
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
-    capture.known = 1;
 }
 
 // The desktop pointer is let go where the game's pointer p is.
