@@ -5,9 +5,11 @@ and its windows with swaymsg; and weston's headless compositor, which has no
 seat at all.
 
 Each compositor runs in mount and network namespaces of its own, with a
-/tmp of its own: XWayland picks its display number from the sockets and lock
-files it finds there and in the abstract socket namespace, so runs side by
-side would otherwise meet. The compositors refuse to run as root: under root
+folder of X sockets of its own: XWayland takes the first display number
+whose lock file in /tmp it can make and whose sockets are free, and the
+sockets are what runs side by side would otherwise meet at. /tmp itself
+stays shared, with the lock files that keep the numbers apart and whatever
+the tests' programs are built in. The compositors refuse to run as root: under root
 they run as nobody, and the test's own programs reach them as root; under
 another user, everything runs as that user, in a user namespace of its own
 that lets it make the others."""
@@ -32,12 +34,13 @@ MS_REC, MS_PRIVATE = 0x4000, 0x40000
 # evdev's codes, as a real mouse and keyboard send them.
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 0x110, 0x111, 0x112
 KEY_A = 30
+XSOCKETS = "/tmp/.X11-unix"
 
 
 @contextlib.contextmanager
 def namespaces():
-    """Mount and network namespaces of this process's own, with an empty /tmp,
-    for the time of a with block. Under root the ones it had come back after;
+    """Mount and network namespaces of this process's own, with an empty
+    folder of X sockets, for the time of a with block. Under root the ones it had come back after;
     under another user, whose user namespace cannot be left, they stay."""
     libc = ctypes.CDLL(None, use_errno=True)
 
@@ -45,6 +48,7 @@ def namespaces():
         if result != 0:
             raise OSError(ctypes.get_errno(), f"{what}: {os.strerror(ctypes.get_errno())}")
 
+    os.makedirs(XSOCKETS, exist_ok=True)
     root = os.getuid() == 0
     uid, gid, cwd = os.getuid(), os.getgid(), os.getcwd()
     back = [(os.open(f"/proc/self/ns/{name}", os.O_RDONLY), flag)
@@ -56,7 +60,7 @@ def namespaces():
                 with open(f"/proc/self/{name}", "w") as f:
                     f.write(line)
         check(libc.mount(b"none", b"/", None, MS_REC | MS_PRIVATE, None), "making the mounts private")
-        check(libc.mount(b"tmpfs", b"/tmp", b"tmpfs", 0, b"mode=1777"), "mounting /tmp")
+        check(libc.mount(b"tmpfs", XSOCKETS.encode(), b"tmpfs", 0, b"mode=1777"), "mounting " + XSOCKETS)
         yield
     finally:
         for fd, flag in back:
@@ -265,8 +269,8 @@ def compositor(wlinputprogram, width=1920, height=1080, xwayland=False, clientde
         try:
             socket = waitsocket(runtime, p, log)
             ipc = waitfor(lambda: glob.glob(os.path.join(runtime, "sway-ipc.*.sock")), TIMEOUT, "sway's IPC")[0]
-            display = ":" + waitfor(lambda: glob.glob("/tmp/.X11-unix/X*"), TIMEOUT, "XWayland's socket")[0][
-                len("/tmp/.X11-unix/X"):]
+            display = ":" + waitfor(lambda: glob.glob(XSOCKETS + "/X*"), TIMEOUT, "XWayland's socket")[0][
+                len(XSOCKETS + "/X"):]
             s = sway(runtime, socket, ipc, display, width, height)
             if xwayland:
                 # XWayland starts at its first client and lets in only
