@@ -20,8 +20,9 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from soundserver import recording, soundserver, tones  # noqa: E402
 from tolvenix import FAREWELL, NOVIDEO  # noqa: E402
-from xdisplay import click, desktop, findwindow, picture, push, screenshot, waitfor, xdotool, xenv  # noqa: E402
+from xdisplay import click, closewindow, desktop, findwindow, picture, push, screenshot, waitfor, xdotool, xenv  # noqa: E402
 
 BLACK, YELLOW = 0x000000, 0xFFFF55
 TITLE = 5.0  # seconds the title stands
@@ -95,6 +96,65 @@ def streamed(server, want, what):
     waitfor(lambda: bool(server.streams()) == want, ANSWER + 2.0, what)
 
 
+def test_soundstoppedbeforebeep():
+    """The sound server stopped with the board up, no stream open: the click
+    that would open one and beep is answered at once, and so is the mouse;
+    the key ends the game while the server is still stopped."""
+    server = soundserver()
+    try:
+        p = start(server.env(xenv()))
+        try:
+            pic = board(p)
+            assert server.streams() == [], f"a stream open before any beep: {server.streams()}"
+            for pid in server.pids():
+                os.kill(pid, signal.SIGSTOP)
+            beepandanswer(p, pic, "server stopped before the first beep")
+            keyends(p, "server stopped before the first beep")
+        finally:
+            finish(p)
+    finally:
+        for pid in server.pids():
+            os.kill(pid, signal.SIGCONT)
+        server.stop()
+
+
+def test_soundstoppedafterbeep():
+    """The sound server stopped while a beep's stream is open, and kept
+    stopped past the time the stream closes: the game answers the mouse; the
+    server let go again, the beeps come back; a key ends the game."""
+    server = soundserver()
+    try:
+        p = start(server.env(xenv()))
+        try:
+            pic = board(p)
+            click(pic, *OPERANDSIDE, 1)
+            streamed(server, True, "the beep's stream")
+            for pid in server.pids():
+                os.kill(pid, signal.SIGSTOP)
+            time.sleep(3.0)  # past the speaker's two seconds before it closes the stream
+            beepandanswer(p, pic, "server stopped with a stream open", second=False)
+            for pid in server.pids():
+                os.kill(pid, signal.SIGCONT)
+            streamed(server, False, "the stream to close once the server answers again")
+            rec = recording(server)
+            try:
+                click(pic, *OPERANDSIDE, 1)
+                time.sleep(0.5)
+            finally:
+                samples, _ = rec.stop()
+            heard = tones(samples, server.rate)
+            print("server back: tones heard (Hz, ms)",
+                  [(round(hz), round((b - a) * 1000 / server.rate)) for a, b, hz, _ in heard])
+            assert any(abs(hz - 8000) < 40 for _, _, hz, _ in heard), "no beep once the server answers again"
+            keyends(p, "server stopped with a stream open, then let go")
+        finally:
+            finish(p)
+    finally:
+        for pid in server.pids():
+            os.kill(pid, signal.SIGCONT)
+        server.stop()
+
+
 class silentlistener:
     """A socket that takes connections and never sends a byte, for the time
     of a with block: Unix at a path of its own, or TCP on 127.0.0.1 at the
@@ -132,6 +192,56 @@ class silentlistener:
         self.sock.close()
         for c in self.connections:
             c.close()
+
+
+def silentsound(listener):
+    """The game's environment on the test's X server, its sound server the
+    silent listener."""
+    env = dict(xenv(), PULSE_SERVER="unix:" + listener.address)
+    env.pop("SDL_AUDIODRIVER", None)
+    return env
+
+
+def test_silentsoundserver():
+    """PULSE_SERVER names a socket that takes the connection and never
+    answers: the title lasts its time, the board answers the mouse, silent,
+    and a key ends the game."""
+    with silentlistener(unix=True) as listener:
+        p = start(silentsound(listener))
+        try:
+            since = time.monotonic()
+            pic = board(p)
+            print(f"silent sound server: the board {time.monotonic() - since:.2f} s after the start")
+            assert listener.connections, "the game never reached the silent sound server"
+            beepandanswer(p, pic, "silent sound server")
+            keyends(p, "silent sound server")
+        finally:
+            finish(p)
+
+
+def test_silentsoundserverends():
+    """The silent sound server holding the speaker's side during the title:
+    the window's close and SIGTERM end the game its normal way within
+    moments, with nothing forcing its end or blaming the display."""
+    with silentlistener(unix=True) as listener:
+        for how in ("close", signal.SIGTERM):
+            p = start(silentsound(listener))
+            try:
+                window = findwindow(p)
+                waitfor(lambda: listener.connections, ANSWER, "the game to reach the silent sound server")
+                since = time.monotonic()
+                if how == "close":
+                    closewindow(window)
+                else:
+                    p.send_signal(how)
+                out, err = p.communicate(timeout=ANSWER)
+            finally:
+                finish(p)
+            what = f"{getattr(how, 'name', how)} with the sound server silent"
+            print(f"{what}: ended {time.monotonic() - since:.2f} s later, exit status {p.returncode}")
+            assert p.returncode == 0, f"{what}: exit status {p.returncode}: {err}"
+            assert out == FAREWELL, f"{what}: {out!r}"
+            assert "does not answer" not in err, f"{what}: {err!r}"
 
 
 def test_silentnetworkdisplay():
