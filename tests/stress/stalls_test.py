@@ -295,3 +295,21 @@ def test_xserverkilled():
         assert out == "", f"{when}: {out!r}"
         assert err and all(line.startswith("tolvenix: ") for line in err.splitlines()), f"{when}: {err!r}"
 
+
+def test_farewellunwritten():
+    """Standard output full, and closed: the farewell is lost, and the game
+    ends with status 1 instead of 0."""
+    for how, stdout in (("full", "/dev/full"), ("closed", None)):
+        if stdout:
+            with open(stdout, "w") as f:
+                p = start(xenv(), stdout=f)
+        else:
+            p = start(xenv(), stdout=None, preexec_fn=lambda: os.close(1))
+        try:
+            board(p)
+            xdotool("key", "a")
+            _, err = p.communicate(timeout=ANSWER)
+        finally:
+            finish(p)
+        print(f"standard output {how}: exit status {p.returncode}, {err.strip()!r}")
+        assert p.returncode == 1, f"standard output {how}: exit status {p.returncode}: {err}"
