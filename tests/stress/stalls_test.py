@@ -10,6 +10,7 @@ is not a success.
 The game's binary is named by the environment variable TOLVENIX; the X
 server by TOLVENIX_TEST_DISPLAY."""
 
+import contextlib
 import os
 import signal
 import socket
@@ -96,63 +97,63 @@ def streamed(server, want, what):
     waitfor(lambda: bool(server.streams()) == want, ANSWER + 2.0, what)
 
 
-def test_soundstoppedbeforebeep():
-    """The sound server stopped with the board up, no stream open: the click
-    that would open one and beep is answered at once, and so is the mouse;
-    the key ends the game while the server is still stopped."""
+def signalled(server, sig):
+    """SIGSTOP or SIGCONT to each of the sound server's processes."""
+    for pid in server.pids():
+        os.kill(pid, sig)
+
+
+@contextlib.contextmanager
+def onsoundserver():
+    """A sound server of its own and the game on it with its board up, for
+    the time of a with block: gives the server, the game and its window's
+    picture. The server is let go and stopped after, the game ended."""
     server = soundserver()
     try:
         p = start(server.env(xenv()))
         try:
-            pic = board(p)
-            assert server.streams() == [], f"a stream open before any beep: {server.streams()}"
-            for pid in server.pids():
-                os.kill(pid, signal.SIGSTOP)
-            beepandanswer(p, pic, "server stopped before the first beep")
-            keyends(p, "server stopped before the first beep")
+            yield server, p, board(p)
         finally:
             finish(p)
     finally:
-        for pid in server.pids():
-            os.kill(pid, signal.SIGCONT)
+        signalled(server, signal.SIGCONT)
         server.stop()
+
+
+def test_soundstoppedbeforebeep():
+    """The sound server stopped with the board up, no stream open: the click
+    that would open one and beep is answered at once, and so is the mouse;
+    the key ends the game while the server is still stopped."""
+    with onsoundserver() as (server, p, pic):
+        assert server.streams() == [], f"a stream open before any beep: {server.streams()}"
+        signalled(server, signal.SIGSTOP)
+        beepandanswer(p, pic, "server stopped before the first beep")
+        keyends(p, "server stopped before the first beep")
 
 
 def test_soundstoppedafterbeep():
     """The sound server stopped while a beep's stream is open, and kept
     stopped past the time the stream closes: the game answers the mouse; the
     server let go again, the beeps come back; a key ends the game."""
-    server = soundserver()
-    try:
-        p = start(server.env(xenv()))
+    with onsoundserver() as (server, p, pic):
+        click(pic, *OPERANDSIDE, 1)
+        streamed(server, True, "the beep's stream")
+        signalled(server, signal.SIGSTOP)
+        time.sleep(3.0)  # past the speaker's two seconds before it closes the stream
+        beepandanswer(p, pic, "server stopped with a stream open", second=False)
+        signalled(server, signal.SIGCONT)
+        streamed(server, False, "the stream to close once the server answers again")
+        rec = recording(server)
         try:
-            pic = board(p)
             click(pic, *OPERANDSIDE, 1)
-            streamed(server, True, "the beep's stream")
-            for pid in server.pids():
-                os.kill(pid, signal.SIGSTOP)
-            time.sleep(3.0)  # past the speaker's two seconds before it closes the stream
-            beepandanswer(p, pic, "server stopped with a stream open", second=False)
-            for pid in server.pids():
-                os.kill(pid, signal.SIGCONT)
-            streamed(server, False, "the stream to close once the server answers again")
-            rec = recording(server)
-            try:
-                click(pic, *OPERANDSIDE, 1)
-                time.sleep(0.5)
-            finally:
-                samples, _ = rec.stop()
-            heard = tones(samples, server.rate)
-            print("server back: tones heard (Hz, ms)",
-                  [(round(hz), round((b - a) * 1000 / server.rate)) for a, b, hz, _ in heard])
-            assert any(abs(hz - 8000) < 40 for _, _, hz, _ in heard), "no beep once the server answers again"
-            keyends(p, "server stopped with a stream open, then let go")
+            time.sleep(0.5)
         finally:
-            finish(p)
-    finally:
-        for pid in server.pids():
-            os.kill(pid, signal.SIGCONT)
-        server.stop()
+            samples, _ = rec.stop()
+        heard = tones(samples, server.rate)
+        print("server back: tones heard (Hz, ms)",
+              [(round(hz), round((b - a) * 1000 / server.rate)) for a, b, hz, _ in heard])
+        assert any(abs(hz - 8000) < 40 for _, _, hz, _ in heard), "no beep once the server answers again"
+        keyends(p, "server stopped with a stream open, then let go")
 
 
 class silentlistener:
