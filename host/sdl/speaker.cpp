@@ -118,8 +118,8 @@ void quietalsa(void)
 // driver comes first where its server has a sink to play on (a PipeWire
 // that serves only video, beside PulseAudio, has none). A driver the player
 // names in SDL_AUDIODRIVER overrides the hint and is the one tried. (SDL's
-// hints have no lock of their own: the game's side sets none once its
-// window is open, and reads none of these.)
+// hints have no lock of their own: the game's side sets none while the
+// speaker's thread runs, and reads none of these.)
 int startpipewire(void)
 {
     if (!SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire"))
@@ -135,8 +135,8 @@ int startpipewire(void)
 
 int sounding(void) { return speaker.hz && speaker.length < 0; }
 
-// Whether the device is to be open now, on the speaker's thread, the lock
-// held; the ms until that changes by itself when it is, -1 when it will not.
+// Whether the device is to be open now, the lock held; the ms until that
+// changes by itself when it is, -1 when it will not.
 int wanted(double now, double *until)
 {
     int want = sounding() || now < speaker.quiet + closedelay;
