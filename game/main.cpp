@@ -53,6 +53,10 @@ void beep(void)
     nosound();
 }
 
+// Whether the game's lines reached standard output: a farewell that could
+// not be written is no success.
+int written(void) { return fflush(stdout) == 0 && !ferror(stdout); }
+
 } // namespace
 
 int main()
@@ -111,5 +115,5 @@ int main()
     closegraph();
     printf("%s\n", "Thanks for playing Tolvenix!");
     getch();
-    return 0;
+    return written() ? 0 : 1;
 }

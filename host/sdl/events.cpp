@@ -1,6 +1,6 @@
 // The SDL host's events and waits: keys to the key buffer, the mouse's
-// events to the capture, the window's to the window, the speaker's turn
-// between them, and the clock.
+// events to the capture, the window's to the window, the left button's
+// state to the speaker, and the clock.
 
 #include <SDL.h>
 
@@ -125,11 +125,10 @@ void hostevents(void)
     speakeridle(hostnow());
 }
 
-// Sleeps until the next event, the pending frame's deadline, what the speaker
-// wants or the limit. A pause long enough to hide the opening of the audio
-// device opens it. With the window closed only a signal can bring anything,
-// and SDL has no blocking wait then: short sleeps, the caller taking the
-// events.
+// Sleeps until the next event, the pending frame's deadline or the limit. A
+// pause long enough to hide the starting of the audio subsystem starts it.
+// With the window closed only a signal can bring anything, and SDL has no
+// blocking wait then: short sleeps, the caller taking the events.
 void hostwait(double limit)
 {
     if (limit > 500)
@@ -138,7 +137,7 @@ void hostwait(double limit)
         SDL_Delay(limit >= 0 && limit < 10 ? Uint32(std::ceil(limit)) : 10);
         return;
     }
-    double t = sooner(limit, sooner(framedue(hostnow()), speakerdue(hostnow())));
+    double t = sooner(limit, framedue(hostnow()));
     SDL_Event e;
     if (t < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, int(std::ceil(t))))
         handle(e);

@@ -1,9 +1,9 @@
 // The SDL host's speaker, on SDL audio: sound and nosound of host.h, and what
-// the window's side needs of it. Times are in milliseconds on hostnow's clock.
+// the events' side tells it. Times are in milliseconds on hostnow's clock.
 #pragma once
 
-// A pause long enough to hide the opening of the audio device.
+// A pause long enough to hide the starting of the audio subsystem.
 void speakerahead(void);
-// ms until the speaker wants speakeridle called, or -1 when it does not.
-double speakerdue(double now);
+// The events have been taken: a left button held wants the device open,
+// for the beep at its release.
 void speakeridle(double now);

@@ -124,15 +124,13 @@ int connectnetwork(const xplace &x, double deadline)
         return -1;
     int fd = -1;
     for (addrinfo *a = found; a && fd == -1; a = a->ai_next) {
-        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-        if (fd < 0)
-            fd = -1;
-        else if (connect(fd, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS)
-            fd = connected(fd, deadline);
-        else {
-            close(fd);
-            fd = -1;
-        }
+        int s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (s < 0)
+            continue;
+        if (connect(s, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS)
+            fd = connected(s, deadline);
+        else
+            close(s);
     }
     freeaddrinfo(found);
     return fd;

@@ -5,26 +5,25 @@ and never answers, a network display that does the same, the X server gone,
 and standard output that cannot take the farewell. Through the sound's
 faults the game plays on, answering the mouse, and a key ends it; a display
 that fails ends it as a display that is not there; a farewell that is lost
-is not a success.
+is not a success."""
 
-The game's binary is named by the environment variable TOLVENIX; the X
-server by TOLVENIX_TEST_DISPLAY."""
-
+import contextlib
 import os
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tolvenix import FAREWELL, NOVIDEO  # noqa: E402
-from waiting import waitfor  # noqa: E402
-from xdisplay import click, desktop, findwindow, picture, push, screenshot, xdotool, xenv  # noqa: E402
+import pytest
 
-BLACK, YELLOW = 0x000000, 0xFFFF55
+from ega import BLACK, YELLOW
+from soundserver import recording, soundserver, tones
+from tolvenix import FAREWELL, NOVIDEO
+from waiting import waitfor
+from xdisplay import click, closewindow, desktop, findwindow, picture, push, screenshot, xdotool, xenv
+
 TITLE = 5.0  # seconds the title stands
 ANSWER = 5.0  # seconds allowed for an answer the game gives at once: the machine may be busy
 # Game pixels: the first label's cell and the two operands' boxes.
@@ -33,14 +32,14 @@ FIRSTBOX, SECONDBOX = (319, 59, 629, 109), (319, 179, 629, 229)
 OPERANDSIDE = (500, 240)  # a click here switches the operand that motion changes, and beeps
 
 
-def game():
-    return os.environ["TOLVENIX"]
-
-
-def start(env, stdout=subprocess.PIPE, **popen):
-    """The game from a folder of its own, its output read as text."""
-    return subprocess.Popen([game()], cwd=tempfile.mkdtemp(), env=env, stdin=subprocess.DEVNULL, stdout=stdout,
-                            stderr=subprocess.PIPE, text=True, **popen)
+@pytest.fixture
+def launch(game):
+    """launch(env, stdout, popen...): the game from a folder of its own, its
+    output read as text."""
+    def launched(env, stdout=subprocess.PIPE, **popen):
+        return subprocess.Popen([game], cwd=tempfile.mkdtemp(), env=env, stdin=subprocess.DEVNULL, stdout=stdout,
+                                stderr=subprocess.PIPE, text=True, **popen)
+    return launched
 
 
 def finish(p):
@@ -96,6 +95,65 @@ def streamed(server, want, what):
     waitfor(lambda: bool(server.streams()) == want, ANSWER + 2.0, what)
 
 
+def signalled(server, sig):
+    """SIGSTOP or SIGCONT to each of the sound server's processes."""
+    for pid in server.pids():
+        os.kill(pid, sig)
+
+
+@contextlib.contextmanager
+def onsoundserver(launch):
+    """A sound server of its own and the game on it with its board up, for
+    the time of a with block: gives the server, the game and its window's
+    picture. The server is let go and stopped after, the game ended."""
+    server = soundserver()
+    try:
+        p = launch(server.env(xenv()))
+        try:
+            yield server, p, board(p)
+        finally:
+            finish(p)
+    finally:
+        signalled(server, signal.SIGCONT)
+        server.stop()
+
+
+def test_soundstoppedbeforebeep(launch):
+    """The sound server stopped with the board up, no stream open: the click
+    that would open one and beep is answered at once, and so is the mouse;
+    the key ends the game while the server is still stopped."""
+    with onsoundserver(launch) as (server, p, pic):
+        assert server.streams() == [], f"a stream open before any beep: {server.streams()}"
+        signalled(server, signal.SIGSTOP)
+        beepandanswer(p, pic, "server stopped before the first beep")
+        keyends(p, "server stopped before the first beep")
+
+
+def test_soundstoppedafterbeep(launch):
+    """The sound server stopped while a beep's stream is open, and kept
+    stopped past the time the stream closes: the game answers the mouse; the
+    server let go again, the beeps come back; a key ends the game."""
+    with onsoundserver(launch) as (server, p, pic):
+        click(pic, *OPERANDSIDE, 1)
+        streamed(server, True, "the beep's stream")
+        signalled(server, signal.SIGSTOP)
+        time.sleep(3.0)  # past the speaker's two seconds before it closes the stream
+        beepandanswer(p, pic, "server stopped with a stream open", second=False)
+        signalled(server, signal.SIGCONT)
+        streamed(server, False, "the stream to close once the server answers again")
+        rec = recording(server)
+        try:
+            click(pic, *OPERANDSIDE, 1)
+            time.sleep(0.5)
+        finally:
+            samples, _ = rec.stop()
+        heard = tones(samples, server.rate)
+        print("server back: tones heard (Hz, ms)",
+              [(round(hz), round((b - a) * 1000 / server.rate)) for a, b, hz, _ in heard])
+        assert any(abs(hz - 8000) < 40 for _, _, hz, _ in heard), "no beep once the server answers again"
+        keyends(p, "server stopped with a stream open, then let go")
+
+
 class silentlistener:
     """A socket that takes connections and never sends a byte, for the time
     of a with block: Unix at a path of its own, or TCP on 127.0.0.1 at the
@@ -135,7 +193,57 @@ class silentlistener:
             c.close()
 
 
-def test_silentnetworkdisplay():
+def silentsound(listener):
+    """The game's environment on the test's X server, its sound server the
+    silent listener."""
+    env = dict(xenv(), PULSE_SERVER="unix:" + listener.address)
+    env.pop("SDL_AUDIODRIVER", None)
+    return env
+
+
+def test_silentsoundserver(launch):
+    """PULSE_SERVER names a socket that takes the connection and never
+    answers: the title lasts its time, the board answers the mouse, silent,
+    and a key ends the game."""
+    with silentlistener(unix=True) as listener:
+        p = launch(silentsound(listener))
+        try:
+            since = time.monotonic()
+            pic = board(p)
+            print(f"silent sound server: the board {time.monotonic() - since:.2f} s after the start")
+            assert listener.connections, "the game never reached the silent sound server"
+            beepandanswer(p, pic, "silent sound server")
+            keyends(p, "silent sound server")
+        finally:
+            finish(p)
+
+
+def test_silentsoundserverends(launch):
+    """The silent sound server holding the speaker's side during the title:
+    the window's close and SIGTERM end the game its normal way within
+    moments, with nothing forcing its end or blaming the display."""
+    with silentlistener(unix=True) as listener:
+        for how in ("close", signal.SIGTERM):
+            p = launch(silentsound(listener))
+            try:
+                window = findwindow(p)
+                waitfor(lambda: listener.connections, ANSWER, "the game to reach the silent sound server")
+                since = time.monotonic()
+                if how == "close":
+                    closewindow(window)
+                else:
+                    p.send_signal(how)
+                out, err = p.communicate(timeout=ANSWER)
+            finally:
+                finish(p)
+            what = f"{getattr(how, 'name', how)} with the sound server silent"
+            print(f"{what}: ended {time.monotonic() - since:.2f} s later, exit status {p.returncode}")
+            assert p.returncode == 0, f"{what}: exit status {p.returncode}: {err}"
+            assert out == FAREWELL, f"{what}: {out!r}"
+            assert "does not answer" not in err, f"{what}: {err!r}"
+
+
+def test_silentnetworkdisplay(launch):
     """DISPLAY names an X server over the network that takes the connection
     and never answers, by its address and by its name: the game says it
     found no graphics and ends with status 1 within seconds."""
@@ -143,7 +251,7 @@ def test_silentnetworkdisplay():
         for display in (f"127.0.0.1:{listener.number}", f"localhost:{listener.number}.0"):
             env = dict(xenv(), DISPLAY=display)
             since = time.monotonic()
-            p = start(env)
+            p = launch(env)
             try:
                 out, err = p.communicate(timeout=30)
             finally:
@@ -163,14 +271,14 @@ def ignored(pid):
     return {n for n in range(1, 65) if mask >> (n - 1) & 1}
 
 
-def test_xserverkilled():
+def test_xserverkilled(launch):
     """The X server killed under the game, during the title and on the board:
     the game ignores SIGPIPE, so a write into the cut connection cannot kill
     it, and ends as with a display that is gone: status 1 and a line of its
     own."""
     for when in ("title", "board"):
         with desktop(1280, 1024, wm=False) as xvfb:
-            p = start(xenv())
+            p = launch(xenv())
             try:
                 if when == "board":
                     board(p)
@@ -186,3 +294,21 @@ def test_xserverkilled():
         assert out == "", f"{when}: {out!r}"
         assert err and all(line.startswith("tolvenix: ") for line in err.splitlines()), f"{when}: {err!r}"
 
+
+def test_farewellunwritten(launch):
+    """Standard output full, and closed: the farewell is lost, and the game
+    ends with status 1 instead of 0."""
+    for how, stdout in (("full", "/dev/full"), ("closed", None)):
+        if stdout:
+            with open(stdout, "w") as f:
+                p = launch(xenv(), stdout=f)
+        else:
+            p = launch(xenv(), stdout=None, preexec_fn=lambda: os.close(1))
+        try:
+            board(p)
+            xdotool("key", "a")
+            _, err = p.communicate(timeout=ANSWER)
+        finally:
+            finish(p)
+        print(f"standard output {how}: exit status {p.returncode}, {err.strip()!r}")
+        assert p.returncode == 1, f"standard output {how}: exit status {p.returncode}: {err}"
