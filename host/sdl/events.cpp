@@ -3,8 +3,10 @@
 // state to the speaker, and the clock.
 
 #include <SDL.h>
+#include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "host/common/hostcalls.h"
@@ -105,6 +107,17 @@ void handle(const SDL_Event &e)
 // The sooner of two waits in ms, -1 standing for none.
 double sooner(double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
+// A standard descriptor left closed by whoever started the game would be
+// the number of the next file opened, the display's connection among them,
+// and the game's lines would go into it. Each is held by /dev/null, read
+// only, so that a line for a closed standard output still fails.
+void holdstandardfds(void)
+{
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+            open("/dev/null", O_RDONLY);
+}
+
 } // namespace
 
 double hostnow(void) { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
@@ -113,6 +126,7 @@ double hostnow(void) { return double(SDL_GetPerformanceCounter()) * 1000.0 / dou
 // before the display opens and after it closes.
 void hoststart(void)
 {
+    holdstandardfds();
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     signalswatch();
 }

@@ -306,6 +306,11 @@ def test_farewellunwritten(launch):
             p = launch(xenv(), stdout=None, preexec_fn=lambda: os.close(1))
         try:
             board(p)
+            if not stdout:
+                # Left closed, its number would be the next file's, the
+                # display's connection's, and the lines would go there.
+                held = os.readlink(f"/proc/{p.pid}/fd/1")
+                assert held == "/dev/null", f"standard output closed, its number is held by {held}"
             xdotool("key", "a")
             _, err = p.communicate(timeout=ANSWER)
         finally:
