@@ -12,7 +12,7 @@ import time
 
 from ega import BLACK, PALETTE, WHITE
 from soundserver import recording, soundserver, tones
-from waiting import until
+from waiting import until, waitfor
 from xdisplay import (TIMEOUT, closewindow, desktop, findwindow, geometry, noxenv, pointat, pointer, push,
                       screenshot, xdotool, xenv)
 
@@ -380,6 +380,13 @@ def test_nodisplay(probe):
     p["proc"].wait(TIMEOUT)
 
 
+def recorded(path):
+    """What the disk audio driver has written so far, in whole samples."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    return raw[:len(raw) // 2 * 2]
+
+
 def test_tone(probe):
     """The speaker's square wave, recorded by SDL's disk audio driver: the
     asked frequency at about -12 dBFS, silence around it."""
@@ -389,17 +396,18 @@ def test_tone(probe):
         env["SDL_AUDIODRIVER"] = "disk"
         env["SDL_DISKAUDIOFILE"] = path
         p = openwindow(probe, env)
-        # Audio starts in the first long pause, as in the game's title; the
-        # device opens with the tone, its first buffer silent.
+        # Audio starts in the first long pause, as in the game's title, and
+        # without a sound server the device opens with it: the tone comes
+        # once the device is playing silence.
         assert ask(p, "pause 600") == "ok", "the pause did not finish"
+        waitfor(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 10, "the device to play silence")
         assert ask(p, "tone 1000 200") == "ok", "the tone did not finish"
         # The device plays what it holds ahead of the tone's end, and the
-        # silence after it, only while the probe runs on.
-        assert ask(p, "pause 300") == "ok", "the pause did not finish"
+        # silence after it, while the probe runs on.
+        raw = until(lambda: recorded(path), lambda r: r.strip(b"\0") and r.endswith(b"\0\0"), 10,
+                    "the silence after the tone")
         finish(p)
-        with open(path, "rb") as f:
-            raw = f.read()
-    samples = struct.unpack(f"<{len(raw) // 2}h", raw[:len(raw) // 2 * 2])
+    samples = struct.unpack(f"<{len(raw) // 2}h", raw)
     sounding = [i for i, v in enumerate(samples) if v]
     assert sounding, "nothing sounded"
     wave = samples[sounding[0]:sounding[-1] + 1]
