@@ -1,26 +1,55 @@
-// Keeps the page's files, so that after one visit the game starts with the
-// network off. Each file is asked for from the network first, so that a
-// new build is played as soon as it is published, and its copy kept; the
-// copy answers when the network does not.
+// Keeps the page's files, so that after one visit the game starts at once
+// whatever the network does: slow, stalled or off. publish.py writes the
+// version and the list of files as published ahead of this; the script's
+// and the WebAssembly's names carry their content's digest, so that the
+// page kept and the game it names are always of one version.
+//
+// A new version is a new worker. The browser looks for one in the
+// background on each visit; it keeps its version's files, asked of the
+// server past any HTTP cache, and takes over once it has them all, so that
+// the next visit plays that version. A reload asks the server first, as a
+// reload does, and a new page plays at once; the kept one answers when
+// the server fails or has not answered within a second.
 'use strict';
 
-const files = ['./', 'index.html', 'tolvenix.js', 'tolvenix.wasm', 'manifest.webmanifest', '192.png', '512.png'];
+const kept = 'tolvenix ' + self.registration.scope + ' ';
+const patience = 1000;
 
 self.addEventListener('install', (e) => {
-  e.waitUntil(caches.open('tolvenix').then((cache) => cache.addAll(files)).then(() => self.skipWaiting()));
+  const fresh = files.map((name) => new Request(name, { cache: 'no-cache' }));
+  e.waitUntil(caches.open(kept + version).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (e) => {
-  e.waitUntil(self.clients.claim());
+  e.waitUntil(caches.keys()
+    .then((names) => Promise.all(names.filter((n) => n.startsWith(kept) && n !== kept + version).map((n) => caches.delete(n))))
+    .then(() => self.clients.claim()));
 });
 
+// The kept file a request asks for, the scope itself being the page; null
+// when it asks for anything else, which goes to the network as without a
+// worker.
+function keptname(request) {
+  const url = new URL(request.url), scope = self.registration.scope;
+  const path = url.origin + url.pathname;
+  if (request.method !== 'GET' || !path.startsWith(scope)) return null;
+  const name = path.slice(scope.length) || 'index.html';
+  return files.includes(name) ? name : null;
+}
+
+function keptcopy(request, name) {
+  return caches.open(kept + version).then((cache) => cache.match(name)).then((copy) => copy || fetch(request));
+}
+
+function reload(request, name) {
+  const answer = fetch(request).then((a) => (a.ok ? a : null), () => null);
+  const late = new Promise((resolve) => setTimeout(resolve, patience, null));
+  return Promise.race([answer, late]).then((a) => a || keptcopy(request, name));
+}
+
 self.addEventListener('fetch', (e) => {
-  if (e.request.method !== 'GET' || new URL(e.request.url).origin !== location.origin) return;
-  e.respondWith(fetch(e.request).then((answer) => {
-    if (answer.ok) {
-      const copy = answer.clone();
-      caches.open('tolvenix').then((cache) => cache.put(e.request, copy));
-    }
-    return answer;
-  }, () => caches.match(e.request, { ignoreSearch: true }).then((kept) => kept || Response.error())));
+  const name = keptname(e.request);
+  if (!name) return;
+  const asked = e.request.cache === 'no-cache' || e.request.cache === 'reload';
+  e.respondWith(e.request.mode === 'navigate' && asked ? reload(e.request, name) : keptcopy(e.request, name));
 });

@@ -23,7 +23,8 @@ int webframe(void);
 void webwait(double ms, int frame);
 void webwake(void);
 void webunlock(void);
-int webcaptured(void); // 1 while the page holds the mouse
+int webescape(void);   // 1: an Esc that frees the mouse, captured or about to be
+int webonbutton(void); // 1 while a button of the page has the keyboard's focus
 void webtone(unsigned hz);
 }
 
@@ -64,13 +65,16 @@ int keycode(const EmscriptenKeyboardEvent *e)
         const char *key;
         int code;
     };
-    static const named names[] = {{"Enter", 13}, {"Escape", 27}, {"Backspace", 8}, {"Tab", 9}};
+    static const named names[] = {{"Enter", 13}, {"Escape", 27}, {"Backspace", 8}};
     for (const char *m : modifiers)
         if (!strcmp(e->key, m))
             return 0;
-    // With a modifier held, and F11, a key is the browser's: zoom, fullscreen,
-    // tabs.
-    if (e->ctrlKey || e->altKey || e->metaKey || !strcmp(e->key, "F11"))
+    // With a modifier held, F11 and Tab, a key is the browser's: zoom,
+    // fullscreen, tabs, the page's buttons. Volume and media keys are the
+    // desktop's.
+    if (e->ctrlKey || e->altKey || e->metaKey || !strcmp(e->key, "F11") || !strcmp(e->key, "Tab"))
+        return 0;
+    if (!strncmp(e->key, "Audio", 5) || !strncmp(e->key, "Media", 5))
         return 0;
     for (const named &n : names)
         if (!strcmp(e->key, n.key))
@@ -82,13 +86,16 @@ int keycode(const EmscriptenKeyboardEvent *e)
 }
 
 // Keys keep their browser meaning too: the game ends on any other key, and
-// the browser's own keys go on working. Esc with the mouse captured is the
-// browser's too: it frees the mouse.
+// the browser's own keys go on working. Esc with the mouse captured, or
+// about to be, is the browser's too: it frees the mouse. Enter and Space
+// press the page's button that has the focus.
 EM_BOOL onkey(int, const EmscriptenKeyboardEvent *e, void *)
 {
     webunlock();
     int key = keycode(e);
-    if (key == 27 && webcaptured())
+    if (key == 27 && webescape())
+        return 0;
+    if ((key == 13 || key == ' ') && webonbutton())
         return 0;
     if (key) {
         keyput(key);
@@ -103,8 +110,8 @@ EM_BOOL onkey(int, const EmscriptenKeyboardEvent *e, void *)
 // an event taken.
 extern "C" {
 
-// The mouse free: its motion counted, one CSS pixel a mickey, and the game's
-// pointer put where the page's is.
+// The mouse free: its motion counted, one device pixel a mickey (one CSS
+// pixel for a finger), and the game's pointer put where the page's is.
 EMSCRIPTEN_KEEPALIVE void webfree(double dx, double dy, double x, double y)
 {
     drvcount(dx, dy);
@@ -117,7 +124,8 @@ EMSCRIPTEN_KEEPALIVE void webfree(double dx, double dy, double x, double y)
 // pointer no longer stands under it.
 EMSCRIPTEN_KEEPALIVE void webaway(void) { follow.following = 0; }
 
-// The mouse captured: its own motion, counted, the game's pointer following.
+// The mouse captured: its own motion in device pixels, counted, the game's
+// pointer following.
 EMSCRIPTEN_KEEPALIVE void webmickeys(double dx, double dy)
 {
     drvmickeys(dx, dy);

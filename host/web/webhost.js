@@ -9,14 +9,16 @@
 // up and from there smoothly down, so that every game pixel keeps the same
 // width and only its edges blend.
 //
-// The mouse is free or captured. Free, the page's pointer is the game's while
-// it is over the canvas (or drags from it), its motion counted one CSS pixel
-// a mickey and nothing counted for a way round outside. The first click on
-// the canvas captures it (Pointer Lock, which a page may ask for only in
-// answer to a click): the mouse's own motion is counted then and moves the
-// game's pointer, which stops at the picture's edges. Esc frees it, as
-// browsers do. The page hears of each change through Module.onmouse: 'free',
-// 'captured', or 'none' once the game's screen has closed.
+// The mouse is free or captured, its motion counted one device pixel a
+// mickey either way, whatever the device pixel ratio and the zoom. Free, the
+// page's pointer is the game's while it is over the canvas (or drags from
+// it), nothing counted for a way round outside. The first click on the
+// canvas captures it (Pointer Lock, which a page may ask for only in answer
+// to a click): the mouse's own motion is counted then and moves the game's
+// pointer, which stops at the picture's edges. Esc frees it, as browsers do.
+// The page hears of each change through Module.onmouse: 'free', 'soon' while
+// the browser keeps the capture waiting, 'captured', or 'none' once the
+// game's screen has closed.
 
 mergeInto(LibraryManager.library, {
   $web__deps: ['webunlock'],
@@ -56,6 +58,12 @@ mergeInto(LibraryManager.library, {
     height: 0,
     last: null,       // the page's pointer, client CSS pixels, while the game's is under it
     captured: false,
+    raw: true,        // unadjusted motion asked for, until the browser says it has none
+    asking: 0,        // asks made for the capture that is on the way, 0 when none is
+    failed: null,     // what a pointerlockerror means, for a browser whose ask gives no promise
+    again: 0,         // the timer of the next ask
+    perunit: 1,       // CSS pixels in a unit of the mouse's own motion
+    stretch: null,    // free motion measured at the present zoom
     touch: null,      // the gesture of the fingers on the picture
     slop: 8,          // CSS pixels a finger may stray in a tap
 
@@ -82,14 +90,33 @@ mergeInto(LibraryManager.library, {
         web.last = null;
         return;
       }
-      var g = web.togame(x, y), last = web.last || [x, y];
+      var g = web.togame(x, y), last = web.last || [x, y], ratio = window.devicePixelRatio || 1;
       web.last = [x, y];
-      _webfree(x - last[0], y - last[1], g[0], g[1]);
+      _webfree((x - last[0]) * ratio, (y - last[1]) * ratio, g[0], g[1]);
+    },
+
+    // The mouse's own motion comes in the browser's unit for it, not always
+    // the CSS pixel: Chromium's is the screen's pixel, whatever the zoom.
+    // Free motion comes in both, so it tells how many CSS pixels the unit
+    // is, measured afresh at each zoom. Moves the browser makes up when the
+    // page changes under a pointer at rest carry none of the unit.
+    measure: function (e) {
+      var ratio = window.devicePixelRatio || 1, s = web.stretch;
+      if (!web.last || (!e.movementX && !e.movementY)) return;
+      if (!s || s.ratio !== ratio) s = web.stretch = { ratio: ratio, units: 0, css: 0 };
+      s.units += Math.abs(e.movementX) + Math.abs(e.movementY);
+      s.css += Math.abs(e.clientX - web.last[0]) + Math.abs(e.clientY - web.last[1]);
+      if (s.units >= 20) web.perunit = s.css / s.units;
     },
 
     onmove: function (e) {
-      if (web.captured) _webmickeys(e.movementX, e.movementY);
-      else web.follow(e.clientX, e.clientY, e.buttons & 3);
+      var scale = web.perunit * (window.devicePixelRatio || 1);
+      if (web.captured) {
+        _webmickeys(e.movementX * scale, e.movementY * scale);
+        return;
+      }
+      web.measure(e);
+      web.follow(e.clientX, e.clientY, e.buttons & 3);
     },
 
     // Left and right only; a press counts on the canvas, a release anywhere.
@@ -100,7 +127,7 @@ mergeInto(LibraryManager.library, {
       _webunlock();
       if (!web.captured) web.follow(e.clientX, e.clientY, true);
       _webbutton(e.button / 2, 1);
-      if (!web.captured) web.capture();
+      if (!web.captured && !web.asking) web.capture();
     },
 
     onrelease: function (e) {
@@ -109,22 +136,54 @@ mergeInto(LibraryManager.library, {
       _webbutton(e.button / 2, 0);
     },
 
-    // Raw motion where the browser gives it, else the pointer's own.
+    // Just after the player has freed the mouse a browser refuses to capture
+    // it again for a moment (Chromium for 1.25 s), and too many asks in a
+    // short while it refuses too: the capture is asked for again a few
+    // times, each wait twice the one before, while the click still allows
+    // it (5 s).
+    tries: 5,
     capture: function () {
-      var canvas = web.canvas;
-      var plain = function () {
-        if (web.canvas !== canvas || document.pointerLockElement === canvas) return;
-        var asked = canvas.requestPointerLock();
-        if (asked && asked.catch) asked.catch(function () {});
+      web.asking = 1;
+      web.ask();
+    },
+
+    // Raw motion where the browser gives it, else the pointer's own.
+    ask: function () {
+      var canvas = web.canvas, asked;
+      var failed = function (e) {
+        if (web.canvas !== canvas || !web.asking) return;
+        if (e && e.name === 'NotSupportedError' && web.raw) {
+          web.raw = false;
+          web.ask();
+        } else if (web.asking < web.tries) {
+          web.announce('soon');
+          web.again = setTimeout(web.ask, 125 << web.asking++);
+        } else {
+          web.stopasking();
+        }
       };
-      var asked;
+      web.failed = null;
       try {
-        asked = canvas.requestPointerLock({ unadjustedMovement: true });
+        asked = canvas.requestPointerLock(web.raw ? { unadjustedMovement: true } : undefined);
       } catch (e) {
-        plain();
+        failed({ name: 'NotSupportedError' });
         return;
       }
-      if (asked && asked.catch) asked.catch(plain);
+      if (asked && asked.then) asked.then(null, failed);
+      else web.failed = failed;
+    },
+
+    stopasking: function () {
+      clearTimeout(web.again);
+      web.asking = 0;
+      web.failed = null;
+      web.announce(web.captured ? 'captured' : 'free');
+    },
+
+    onlockerror: function () {
+      var failed = web.failed;
+      web.failed = null;
+      if (failed) failed();
     },
 
     onlock: function () {
@@ -133,7 +192,7 @@ mergeInto(LibraryManager.library, {
       web.captured = captured;
       web.last = null;
       _webaway();
-      web.announce(captured ? 'captured' : 'free');
+      web.stopasking();
     },
 
     onblur: function () {
@@ -242,6 +301,7 @@ mergeInto(LibraryManager.library, {
       window[add]('mousemove', web.onmove);
       window[add]('blur', web.onblur);
       document[add]('pointerlockchange', web.onlock);
+      document[add]('pointerlockerror', web.onlockerror);
       ['touchstart', 'touchmove', 'touchend', 'touchcancel'].forEach(function (type) {
         canvas[add](type, web.ontouch, { passive: false });
       });
@@ -284,6 +344,8 @@ mergeInto(LibraryManager.library, {
     window.removeEventListener('resize', web.fit);
     canvas.style.cursor = '';
     web.listen(false);
+    clearTimeout(web.again);
+    web.asking = 0;
     if (document.pointerLockElement === canvas) document.exitPointerLock();
     web.canvas = web.view = web.source = web.context = web.between = web.watch = null;
     web.captured = false;
@@ -329,9 +391,18 @@ mergeInto(LibraryManager.library, {
     if (web.wake) queueMicrotask(web.resume);
   },
 
-  webcaptured__deps: ['$web'],
-  webcaptured: function () {
-    return web.captured;
+  // Esc with the mouse captured frees it, and with the capture on the way
+  // stops it coming.
+  webescape__deps: ['$web'],
+  webescape: function () {
+    if (!web.asking) return web.captured;
+    web.stopasking();
+    return 1;
+  },
+
+  webonbutton: function () {
+    var focus = document.activeElement;
+    return !!focus && focus.tagName === 'BUTTON';
   },
 
   // A browser lets a page sound only after the player did something on it:

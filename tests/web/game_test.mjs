@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import {
   EGA, BLACK, BLUE, GREEN, DARKGRAY, YELLOW, WHITE, WIDTH, HEIGHT,
-  board, box, client, count, glyphs, isboard, log, onscreen, open, picture, pixel, readnumber, shape, site, testbrowser,
-  until, watch, xdo,
+  board, box, client, count, glyphs, isboard, kept, log, onscreen, open, picture, pixel, readnumber, shape, site,
+  nostorage, testbrowser, until, watch, xdo,
 } from './harness.mjs';
 
 const [folder, program] = process.argv.slice(2);
@@ -19,7 +19,7 @@ const served = site(folder);
 // those, the ones that need a window manager too run on a desktop of their
 // own (CMakeLists.txt).
 function play(name, body, { headful = false } = {}) {
-  test(name, async (t) => body(await testbrowser(t, headful), served.url));
+  test(name, async (t) => body(await testbrowser(t, headful), served.url, t));
 }
 
 // How the page's canvas sits in the room the page leaves it: the part of
@@ -248,21 +248,22 @@ play('sizes', async (browser, url) => {
 });
 
 // The mouse free: the game's pointer where the page's is, its motion
-// counted one CSS pixel a mickey at every device pixel ratio, sideways
-// changing no number; the way round outside the canvas and a change of the
-// page's size count nothing.
+// counted one device pixel a mickey at every device pixel ratio, fractions
+// adding up, sideways changing no number; the way round outside the canvas
+// and a change of the page's size count nothing.
 play('free', async (browser, url) => {
   await Promise.all([1, 1.25, 1.5, 2].map(async (deviceScaleFactor) => {
     const page = await open(browser, url, small, { deviceScaleFactor });
     const what = `at device pixel ratio ${deviceScaleFactor}`;
+    const after = (css) => 1 + Math.trunc(css * deviceScaleFactor);
     await board(page, 240, 200);
     assert.match(await mouseline(page), /free.*click/, what);
     let at = await client(page, 240, 200);
     at = await nudge(page, at, 60, 0);
     at = await nudge(page, at, 0, 37);
-    await untilfirst(page, 38, what);
+    await untilfirst(page, after(37), what);
     at = await nudge(page, at, 0, -50);
-    await untilfirst(page, -12, what);
+    await untilfirst(page, after(-13), what);
     const b = await box(page);
     at = await nudge(page, at, Math.floor(b.left) - at[0] - 2, 0);
     at = await nudge(page, at, 0, 150, 10);
@@ -270,12 +271,12 @@ play('free', async (browser, url) => {
     at = await nudge(page, at, 0, 150, 10);
     at = await nudge(page, at, 5, 0);
     await settle(page);
-    assert.deepEqual(operands(await picture(page)), [-12, null], `round outside ${what}`);
+    assert.deepEqual(operands(await picture(page)), [after(-13), null], `round outside ${what}`);
     await page.setViewportSize(large);
     await settle(page);
-    assert.deepEqual(operands(await picture(page)), [-12, null], `a resize ${what}`);
+    assert.deepEqual(operands(await picture(page)), [after(-13), null], `a resize ${what}`);
     await nudge(page, at, 0, 2);
-    await untilfirst(page, -10, what);
+    await untilfirst(page, after(-11), what);
     assert.equal(await captured(page), false);
     await page.close();
   }));
@@ -320,12 +321,41 @@ play('capture', async (browser, url) => {
   assert.deepEqual(page.errors, []);
 });
 
+// The same hand motion counts the same at every device pixel ratio, free
+// and captured alike: one unit a device pixel.
+play('ratio', async (browser, url) => {
+  await Promise.all([1, 1.5, 2].map(async (deviceScaleFactor) => {
+    const page = await open(browser, url, small, { deviceScaleFactor });
+    const what = `at device pixel ratio ${deviceScaleFactor}`;
+    const css = (device) => device / deviceScaleFactor;
+    await board(page, 240, 200);
+    let at = await client(page, 240, 200);
+    at = await nudge(page, at, 0, css(60));
+    await untilfirst(page, 61, `free ${what}`);
+    await page.mouse.down();
+    await page.mouse.up();
+    await page.waitForFunction(() => document.pointerLockElement);
+    at = await nudge(page, at, 0, css(120));
+    await untilfirst(page, 181, `captured ${what}`);
+    await page.close();
+  }));
+});
+
 // A real Esc frees the mouse, as the browser has it, and does not end the
 // game; only that one: the next Esc does. Real motion of the X pointer,
-// captured, counts one unit a mickey.
+// captured, counts one unit a mickey. Just after such an Esc the browser
+// refuses to capture the mouse again for a moment: a click then says that
+// the capture comes in a moment, and it comes. An Esc before it comes stops
+// it and is no key of the game's either.
 play('escape', async (browser, url) => {
   const page = await open(browser, url, null);
   await board(page, 240, 200);
+  await page.evaluate(() => {
+    const status = document.getElementById('status');
+    window.said_ = [];
+    new MutationObserver(() => window.said_.push(status.textContent)).observe(status, { childList: true, subtree: true });
+  });
+  const says = (text) => page.waitForFunction((t) => document.getElementById('status').textContent.includes(t), text);
   xdo('mousemove', ...(await onscreen(page, ...(await client(page, 240, 200)))));
   xdo('click', 1);
   await page.waitForFunction(() => document.pointerLockElement);
@@ -336,8 +366,52 @@ play('escape', async (browser, url) => {
   await page.waitForFunction(() => !document.pointerLockElement);
   assert.match(await mouseline(page), /free/);
   await playing(page, 'the Esc');
+  xdo('click', 1);
+  await page.waitForFunction(() => document.pointerLockElement, null, { timeout: 5000 });
+  assert.ok((await log(page, 'said')).some((t) => t.includes('in a moment')), 'the wait not said');
+  assert.match(await mouseline(page), /captured/);
+  xdo('key', 'Escape');
+  await page.waitForFunction(() => !document.pointerLockElement);
+  xdo('click', 1);
+  await says('in a moment');
+  xdo('key', 'Escape');
+  await says('free');
+  // Past the asks the click allowed.
+  await page.waitForTimeout(3000);
+  assert.equal(await captured(page), false, 'captured after the Esc that stopped it');
+  await playing(page, 'an Esc, a click and an Esc');
   xdo('key', 'Escape');
   await farewell(page);
+}, { headful: true });
+
+// At the browser's zoom the same hand motion counts the same as without,
+// free and captured: real motion of the X pointer, one unit a device pixel
+// (within the CSS pixel that the page sees of it free).
+play('zoom', async (browser, url) => {
+  const page = await open(browser, url, null);
+  await board(page, 240, 200);
+  const corner = await onscreen(page, 0, 0);
+  xdo('mousemove', corner[0] + 5, corner[1] + 5);
+  xdo('click', 1);
+  xdo('key', 'ctrl+plus');
+  xdo('key', 'ctrl+plus');
+  await page.waitForFunction(() => window.devicePixelRatio === 1.25);
+  await settle(page);
+  const [x, y] = await client(page, 240, 200);
+  xdo('mousemove', corner[0] + Math.round(x * 1.25), corner[1] + Math.round(y * 1.25));
+  const down = async () => {
+    const before = operands(await picture(page))[0];
+    for (let i = 0; i < 10; i++)
+      xdo('mousemove_relative', '--', 0, 10);
+    await settle(page);
+    return operands(await picture(page))[0] - before;
+  };
+  const free = await down();
+  assert.ok(Math.abs(free - 100) <= 2, `100 device pixels free counted ${free}`);
+  xdo('click', 1);
+  await page.waitForFunction(() => document.pointerLockElement);
+  const held = await down();
+  assert.ok(Math.abs(held - 100) <= 2, `100 device pixels captured counted ${held}`);
 }, { headful: true });
 
 // Each left click in the column turns the next label yellow, round to the
@@ -409,9 +483,42 @@ play('beep', async (browser, url) => {
   assert.deepEqual(page.errors, []);
 });
 
+// The sound choice is kept across "Play again" and reloads where the
+// browser keeps anything for the page; where it keeps nothing, the sound
+// is on at each start and its button works all the same.
+play('soundkept', async (browser, url, t) => {
+  const page = await open(browser, url, large);
+  const sound = () => page.evaluate(() => [document.getElementById('sound').textContent, document.getElementById('sound').getAttribute('aria-pressed')]);
+  await page.click('#sound');
+  await page.reload();
+  assert.deepEqual(await sound(), ['Sound: off', 'false'], 'after a reload');
+  await board(page);
+  await click(page, righthalf);
+  await settle(page);
+  assert.deepEqual((await log(page, 'tones')).filter((tone) => tone.hz), [], 'a beep with the sound kept off');
+  await release(page);
+  await page.keyboard.press('q');
+  await farewell(page);
+  await page.click('#again');
+  await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title again');
+  assert.deepEqual(await sound(), ['Sound: off', 'false'], 'after Play again');
+  await page.click('#sound');
+  await page.reload();
+  assert.deepEqual(await sound(), ['Sound: on', 'true'], 'on again after a reload');
+  assert.deepEqual(page.errors, []);
+  const other = await open(await nostorage(t), url);
+  await other.waitForFunction(() => document.getElementById('status').textContent.includes('free'));
+  await other.click('#sound');
+  assert.equal(await other.textContent('#sound'), 'Sound: off', 'the button without storage');
+  await other.reload();
+  assert.equal(await other.textContent('#sound'), 'Sound: on', 'the sound without storage');
+  assert.deepEqual(other.errors, []);
+});
+
 // A lone modifier is no key; any other key ends the game, the screen goes
 // dark and the page shows the farewell line, and "Play again" brings the
-// title back.
+// title back. Tab moves between the page's buttons, and Enter or Space
+// presses the one it is on, as on any page.
 play('keys', async (browser, url) => {
   const page = await open(browser, url);
   await board(page);
@@ -419,6 +526,18 @@ play('keys', async (browser, url) => {
     'Alt+Enter', 'Meta+q', 'F11'])
     await page.keyboard.press(key);
   await playing(page, 'a modifier or F11');
+  const focus = () => page.evaluate(() => document.activeElement.id);
+  await page.keyboard.press('Tab');
+  assert.equal(await focus(), 'fullscreen');
+  await page.keyboard.press('Tab');
+  assert.equal(await focus(), 'sound');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.textContent('#sound'), 'Sound: off');
+  await page.keyboard.press('Space');
+  assert.equal(await page.textContent('#sound'), 'Sound: on');
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await focus(), 'fullscreen');
+  await playing(page, 'Tab, Enter or Space');
   await page.keyboard.press('q');
   await farewell(page);
   assert.equal(count(await picture(page), BLACK), WIDTH * HEIGHT, 'the screen dark');
@@ -430,13 +549,25 @@ play('keys', async (browser, url) => {
 });
 
 // The browser's own keys, pressed for real, do what the browser does with
-// them (zoom, fullscreen) and leave the game running; a plain key then
-// ends it.
+// them (zoom, fullscreen) and leave the game running, and so do the
+// desktop's volume and media keys, which the page leaves as they are; a
+// plain key then ends it.
 play('browserkeys', async (browser, url) => {
   const page = await open(browser, url, null);
   await board(page, 240, 200);
   xdo('mousemove', ...(await onscreen(page, 5, 5)));
   xdo('click', 1);
+  await page.evaluate(() => {
+    window.keys_ = [];
+    window.addEventListener('keydown', (e) => window.keys_.push(`${e.key} ${e.defaultPrevented}`));
+  });
+  const desktop = ['XF86AudioRaiseVolume', 'XF86AudioLowerVolume', 'XF86AudioMute', 'XF86AudioPlay', 'XF86AudioNext',
+    'XF86AudioPrev', 'XF86AudioStop'];
+  for (const key of desktop)
+    xdo('key', key);
+  await playing(page, 'a volume or media key');
+  assert.deepEqual(await log(page, 'keys'), ['AudioVolumeUp', 'AudioVolumeDown', 'AudioVolumeMute', 'MediaPlayPause',
+    'MediaTrackNext', 'MediaTrackPrevious', 'MediaStop'].map((k) => `${k} false`));
   const zoom = () => page.evaluate(() => window.devicePixelRatio);
   const before = await zoom();
   xdo('key', 'ctrl+plus');
@@ -540,14 +671,15 @@ play('frames', async (browser, url) => {
 });
 
 // While the files arrive the page says so; where the game can't start it
-// says why, in words: a file missing, no WebAssembly, the page opened from
-// a file, no script at all.
+// says why, in words, and nothing is left uncaught: a file missing or lost
+// on the way (the connection reset or cut, the network gone), no
+// WebAssembly, the page opened from a file, no script at all.
 play('failures', async (browser, url) => {
   const status = (page) => page.textContent('#status');
   let page = await browser.newPage();
   let arrive;
   const held = new Promise((resolve) => { arrive = resolve; });
-  await page.route('**/tolvenix.wasm', async (route) => {
+  await page.route('**/*.wasm', async (route) => {
     await held;
     await route.continue();
   });
@@ -557,18 +689,23 @@ play('failures', async (browser, url) => {
   await page.waitForFunction(() => !document.getElementById('status').textContent.includes('Loading'));
   assert.match(await status(page), /The mouse is free/);
   await page.close();
+  const lost = [['missing', (r) => r.fulfill({ status: 404 })], ['reset', (r) => r.abort('connectionreset')],
+    ['aborted', (r) => r.abort('aborted')], ['cut', (r) => r.abort('internetdisconnected')]];
   const cases = [
-    ['tolvenix.wasm missing', (p) => p.route('**/tolvenix.wasm', (r) => r.fulfill({ status: 404 })), url, /files did not arrive/],
-    ['tolvenix.js missing', (p) => p.route('**/tolvenix.js', (r) => r.fulfill({ status: 404 })), url, /files did not arrive/],
+    ...lost.flatMap(([how, fault]) => [['the WebAssembly', '**/*.wasm'], ['the script', '**/tolvenix.*.js']].map(([file, pattern]) =>
+      [`${file} ${how}`, (p) => p.route(pattern, fault), url, /files did not arrive/])),
     ['no WebAssembly', (p) => p.addInitScript(() => delete window.WebAssembly), url, /cannot run WebAssembly/],
     ['a file', () => {}, `file://${folder}/index.html`, /web server, not from a file/],
   ];
   for (const [what, setup, address, says] of cases) {
     page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
     await setup(page);
     await page.goto(address);
     await page.waitForFunction(() => document.getElementById('status').className === 'fail');
     assert.match(await status(page), says, what);
+    assert.deepEqual(errors, [], what);
     await page.close();
   }
   const context = await browser.newContext({ javaScriptEnabled: false });
@@ -585,8 +722,7 @@ play('offline', async (browser, url) => {
   const context = await browser.newContext();
   const page = await context.newPage();
   await page.goto(url);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(async () => (await (await caches.open('tolvenix')).keys()).length >= 7);
+  await kept(page);
   const manifest = await (await page.request.get(url + 'manifest.webmanifest')).json();
   assert.equal(manifest.name, 'Tolvenix');
   assert.equal(manifest.background_color, '#000000');

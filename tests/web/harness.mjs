@@ -4,6 +4,9 @@
 
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { after, before, beforeEach } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -37,28 +40,56 @@ export function address(child, what) {
   });
 }
 
-// Serves the folder through the server players run, on 127.0.0.1 at a free
-// port, gzip and all: its address, and how to stop it. It stops at the
+// A web server run as a child that prints its address: the address, the
+// process, and how to stop it, even stopped by a signal. It stops at the
 // latest when this process ends, however that ends.
-export async function serve(folder) {
-  const child = spawn('python3', [server, folder], { stdio: ['ignore', 'pipe', 'pipe'] });
-  process.once('exit', () => child.kill());
-  return { url: await address(child, 'the server'), stop: () => child.kill() };
+export async function host(command, args, what) {
+  const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const stop = () => child.kill('SIGKILL');
+  process.once('exit', stop);
+  return { url: await address(child, what), process: child, stop };
+}
+
+// Serves the folder through the server players run, on 127.0.0.1 at a free
+// port, gzip and all.
+export function serve(folder) {
+  return host('python3', [server, folder], 'the server');
+}
+
+// The runner picks the tests of a file (--test-name-pattern): a pattern
+// that picks none fails, so that a mistyped name is no pass.
+export function picked() {
+  let ran = 0;
+  beforeEach(() => { ran++; });
+  after(() => assert.ok(ran > 0, 'no test has the name asked for'));
 }
 
 // The page served for the tests of one file; its address once they start.
-// The runner picks the tests (--test-name-pattern): a pattern that picks
-// none fails, so that a mistyped name is no pass.
 export function site(folder) {
   const served = { url: null, stop: () => {} };
-  let ran = 0;
+  picked();
   before(async () => Object.assign(served, await serve(folder)));
-  beforeEach(() => { ran++; });
-  after(() => {
-    served.stop();
-    assert.ok(ran > 0, 'no test has the name asked for');
-  });
+  after(() => served.stop());
   return served;
+}
+
+// Waits until the service worker has the page and keeps the files of one
+// version and of no other; that version. A version's files are kept all
+// at once or not at all.
+// (waitForFunction takes a promise for a truth: the page is polled here.)
+export async function kept(page, timeout = 10000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const version = await page.evaluate(async () => {
+      if (!navigator.serviceWorker.controller) return null;
+      const names = (await caches.keys()).filter((n) => n.startsWith('tolvenix '));
+      if (names.length !== 1 || !(await (await caches.open(names[0])).keys()).length) return null;
+      return names[0].split(' ').pop();
+    });
+    if (version) return version;
+    if (Date.now() > end) throw new Error('gave up waiting for the service worker to keep one version');
+    await page.waitForTimeout(100);
+  }
 }
 
 // A browser for one test, closed when the test ends.
@@ -73,17 +104,37 @@ export async function testbrowser(t, headful = false) {
 // corner of the X server that TOLVENIX_TEST_DISPLAY names. The sandbox needs
 // a user namespace that root does not get, so only root goes without it.
 export function launch(headful = false) {
+  return chromium.launch(options(headful));
+}
+
+function options(headful) {
   const args = [
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
     '--no-first-run', '--disable-quic',
   ];
   if (process.getuid() === 0) args.push('--no-sandbox');
   if (!headful)
-    return chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+    return { executablePath: '/usr/bin/chromium', headless: true, args };
   const display = process.env.TOLVENIX_TEST_DISPLAY;
   if (!display) throw new Error('TOLVENIX_TEST_DISPLAY names no X server');
   args.push('--window-position=0,0', `--window-size=${DESK.width},${DESK.height}`);
-  return chromium.launch({ executablePath: '/usr/bin/chromium', headless: false, args, env: { ...process.env, DISPLAY: display } });
+  return { executablePath: '/usr/bin/chromium', headless: false, args, env: { ...process.env, DISPLAY: display } };
+}
+
+// A headless browser whose profile denies every site its storage, as a
+// player's setting can (cookies blocked): its one context, closed when the
+// test ends.
+export async function nostorage(t) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tolvenix-profile-'));
+  fs.mkdirSync(path.join(profile, 'Default'));
+  fs.writeFileSync(path.join(profile, 'Default', 'Preferences'),
+    JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+  const context = await chromium.launchPersistentContext(profile, options(false));
+  t.after(async () => {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  });
+  return context;
 }
 
 // The headful browser's window.

@@ -1,11 +1,14 @@
 // The published folder holds the page's files and nothing else, each with
-// its .gz beside it; scripts/web serves that folder on this machine at the
-// port it prints, each file with the type a browser wants, compressed where
-// the browser takes gzip, and answers 404 for anything else.
+// its .gz beside it, the script and WebAssembly under names that carry
+// their content's digest, as the page and the service worker name them;
+// scripts/web serves that folder on this machine at the port it prints,
+// each file with the type a browser wants, compressed where the browser
+// takes gzip, and answers 404 for anything else.
 //   node serve_test.mjs <scripts/web> <the build folder it built the page in>
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -15,11 +18,18 @@ import { address } from './harness.mjs';
 
 const [web, folder] = process.argv.slice(2);
 const site = path.join(folder, 'site');
-const published = {
-  'index.html': 'text/html', 'tolvenix.js': 'text/javascript', 'tolvenix.wasm': 'application/wasm',
-  'manifest.webmanifest': 'application/manifest+json', 'sw.js': 'text/javascript',
+const fixed = {
+  'index.html': 'text/html', 'manifest.webmanifest': 'application/manifest+json', 'sw.js': 'text/javascript',
   '192.png': 'image/png', '512.png': 'image/png',
 };
+const named = { js: 'text/javascript', wasm: 'application/wasm' };
+// Each file published and its type, the script's and the WebAssembly's
+// names found in the folder.
+const published = { ...fixed };
+for (const name of fs.readdirSync(site)) {
+  const found = name.match(/^tolvenix\.\w+\.(js|wasm)$/);
+  if (found) published[name] = named[found[1]];
+}
 
 // A request as sent, the path untouched (fetch would tidy away the dots).
 function get(url, where, gzip) {
@@ -44,9 +54,24 @@ after(() => script.kill());
 
 test('the folder', () => {
   const names = Object.keys(published);
+  assert.equal(names.length, Object.keys(fixed).length + 2, 'one script and one WebAssembly');
   assert.deepEqual(fs.readdirSync(site).sort(), [...names, ...names.map((n) => n + '.gz')].sort());
   for (const name of names)
     assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(site, name + '.gz'))).equals(fs.readFileSync(path.join(site, name))), `${name}.gz`);
+});
+
+test('names by content', () => {
+  const read = (name) => fs.readFileSync(path.join(site, name));
+  const page = read('index.html').toString();
+  const worker = read('sw.js').toString();
+  for (const name of Object.keys(published).filter((n) => !(n in fixed))) {
+    const digest = crypto.createHash('sha256').update(read(name)).digest('hex').slice(0, 8);
+    assert.equal(name.split('.')[1], digest, name);
+    assert.ok(page.includes(`"${name}"`) || page.includes(`'${name}'`), `the page names ${name}`);
+  }
+  assert.doesNotMatch(page, /tolvenix\.(js|wasm)/, 'the page names a file by its plain name');
+  const kept = JSON.parse(worker.match(/files = (\[.*?\]);/)[1]);
+  assert.deepEqual(kept.sort(), Object.keys(published).filter((n) => n !== 'sw.js').sort(), 'the files the worker keeps');
 });
 
 test('each file as built', async () => {
