@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import tempfile
 
+from tolvenix import finish
 from xdisplay import xenv
 
 WINE = "/usr/lib/wine/wine64"
@@ -44,14 +45,7 @@ class machine:
 
     def run(self, program, *args, cwd=None, env=None, timeout=TIMEOUT):
         """program run to its end: its exit status, output and errors."""
-        p = self.start(program, *args, cwd=cwd, env=env)
-        try:
-            out, err = p.communicate(timeout=timeout)
-        finally:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-        return p.returncode, out, err
+        return finish(self.start(program, *args, cwd=cwd, env=env), timeout)
 
     def launch(self, path):
         """What path (a program or a shortcut) starts, started as Explorer

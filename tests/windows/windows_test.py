@@ -16,7 +16,7 @@ import pytest
 
 from ega import DARKGRAY
 from pngread import readpng
-from tolvenix import FAREWELL, NOVIDEO
+from tolvenix import FAREWELL, NOVIDEO, finish
 from waiting import until, waitfor
 from wine import windows
 from xdisplay import GAMEH, GAMEW, closewindow, desktop, findwindow, picture, screenshot, xdotool, xenv
@@ -88,11 +88,6 @@ def named(name, p=None, timeout=30):
     return int(until(look, bool, timeout, f"a window {name!r}")[0])
 
 
-def ended(p, timeout=20):
-    out, err = p.communicate(timeout=timeout)
-    return p.returncode, out, err
-
-
 # Started from another folder than the program's, at each scale: the title
 # and the board pixel for pixel (the board but for the arrow, which the golden
 # picture lacks), the stroked fonts found beside the program.
@@ -106,7 +101,7 @@ def test_pictures(windowsbuild, width, height, scale):
         until(lambda: wrongpixels(pic, title), lambda wrong: not wrong, 5, "the title")
         until(lambda: wrongpixels(pic, board), pointerbox, 10, "the board, the arrow alone over it")
         xdotool("key", "q")
-        status, out, err = ended(p)
+        status, out, err = finish(p, 20)
         assert (status, out) == (0, FAREWELL), f"errors: {err[-2000:]!r}"
         assert "tolvenix:" not in err
 
@@ -153,7 +148,7 @@ def test_failures(windowsbuild, driver, lines, console):
             box = named("^Tolvenix$", p)
             xdotool("windowactivate", "--sync", box)
             xdotool("key", "Return")
-        status, out, err = ended(p, 30)
+        status, out, err = finish(p, 30)
         assert status == 1, f"output {out!r}, errors {err[-2000:]!r}"
         boxes = [line for line in err.splitlines() if "MSGBOX_OnInit" in line]
         if console:
