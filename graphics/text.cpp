@@ -38,6 +38,17 @@ const strokefont *stroked(void)
 enum { FONTFILEMAX = 1 << 20 }; // bytes: far above any real stroked font, which is tens of kB
 const char toolarge[] = "larger than a font can be (1 MiB)";
 
+// Opened for reading without waiting for a writer or taking a terminal;
+// on Windows as bytes, not as text.
+int openfont(const char *path)
+{
+#ifdef _WIN32
+    return open(path, O_RDONLY | O_BINARY | O_NOINHERIT);
+#else
+    return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+#endif
+}
+
 // A font file read whole into bytes: null when read, else why it was not,
 // "" when there is no such file. Only a regular file within the cap is read,
 // and nothing here waits for a writer, a device or a terminal.
@@ -49,7 +60,7 @@ const char *readfontfile(const std::string &path, std::vector<uint8_t> &bytes)
         return errno == ENOENT ? "" : strerror(errno);
     if (!S_ISREG(st.st_mode))
         return "not a regular file";
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = openfont(path.c_str());
     if (fd < 0)
         return errno == ENOENT ? "" : strerror(errno);
     const char *why = nullptr;

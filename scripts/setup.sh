@@ -7,13 +7,16 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
 playpackages="cmake g++ make pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev hershey-fonts-data"
+# The Windows build: the cross compiler, what fetches and unpacks Debian's
+# own SDL2 source to build it for Windows, the zip and the installer's maker.
+windowspackages="cmake make g++-mingw-w64-x86-64-posix hershey-fonts-data dpkg-dev zip nsis"
 # What the tests and benchmarks need besides, by purpose: building them and
 # the Python that drives them; an X server, xdotool and a desktop with a
 # window manager; Wayland compositors, one with a seat and XWayland and one
 # without, screenshots of them and the libraries of an input client; sound
 # servers of their own; the checks of the desktop files and the Debian
 # package; the fuzzer and valgrind; the browser build and Chromium (a
-# NodeSource nodejs brings its own npm).
+# NodeSource nodejs brings its own npm); the Windows build and Wine to run it.
 testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxtst-dev python3 python3-pytest"
 testxpackages="xvfb xauth xdotool x11-apps x11-utils openbox"
 testwaylandpackages="sway xwayland x11-xserver-utils weston grim libwayland-bin libxkbcommon-dev libdecor-0-plugin-1-cairo"
@@ -21,7 +24,9 @@ testsoundpackages="pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumb
 testpackagingpackages="desktop-file-utils appstream lintian man-db dpkg-dev file"
 testfuzzpackages="clang-14 libclang-rt-14-dev llvm-14 valgrind"
 testwebpackages="emscripten node-acorn chromium nodejs$(command -v npm >/dev/null || echo " npm")"
-testpackages="$testlibpackages $testxpackages $testwaylandpackages $testsoundpackages $testpackagingpackages $testfuzzpackages $testwebpackages"
+testwindowspackages="$windowspackages wine64"
+testpackages="$testlibpackages $testxpackages $testwaylandpackages $testsoundpackages $testpackagingpackages $testfuzzpackages
+    $testwebpackages $testwindowspackages"
 
 # The Debian packages named in "$@" that are not installed, one a line.
 missingpackages() {
@@ -55,6 +60,42 @@ havepackages() {
     missing=($(missingpackages "$@"))
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Not installed: ${missing[*]}; scripts/test installs them" >&2
+    exit 1
+}
+
+# Whether apt-get source finds the source package "$1".
+hassource() {
+    apt-get source --print-uris -qq "$1" >/dev/null 2>&1
+}
+
+# Makes Debian's source package "$1" reachable to apt-get source: where it is
+# not, the entry of the sources that serves this machine's own release is
+# copied into /etc/apt/sources.list.d as a deb-src entry, in its own format
+# and with its own keys.
+needsource() {
+    hassource "$1" && return 0
+    local codename entry file line ext
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    entry=$(apt-get indextargets --format '$(SOURCESENTRY)' 'Created-By: Packages' "Codename: $codename" | head -n 1)
+    file=${entry%:*}
+    line=${entry##*:}
+    ext=${file##*.}
+    echo "Adding the source packages of $codename, from $file"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    if [ "$ext" = sources ]; then
+        awk -v n="$line" 'NR >= n && /^[[:space:]]*$/ { exit } NR >= n { sub(/^Types:.*/, "Types: deb-src"); print }' "$file"
+    else
+        sed -n "${line}s/^deb\([[:space:]]\)/deb-src\1/p" "$file"
+    fi | "${sudo[@]}" tee "/etc/apt/sources.list.d/tolvenix-sources.$ext" >/dev/null
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+}
+
+# Fails when apt-get source does not find the source package "$1": for a
+# test, which changes nothing on the system.
+havesource() {
+    hassource "$1" && return 0
+    echo "No source package $1 for apt-get source; scripts/test adds it" >&2
     exit 1
 }
 

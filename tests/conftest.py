@@ -30,6 +30,7 @@ fontdir = given("fontdir", "the system's folder of Hershey fonts that the game w
 debs = given("debs", "the folder the Debian package is built into")
 xmotion = given("xmotion", "the sender of mouse motion through XTest, xmotion")
 wlinput = given("wlinput", "the Wayland tests' mouse and keyboard, wlinput")
+windowsbuild = given("windowsbuild", "the folder scripts/package --windows builds into")
 
 
 def pytest_addoption(parser):

@@ -107,6 +107,14 @@ void handle(const SDL_Event &e)
 // The sooner of two waits in ms, -1 standing for none.
 double sooner(double a, double b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
 
+#ifdef _WIN32
+
+// Windows gives the display's connection no descriptor of the C library's,
+// and the program's entry has given the game's lines a place.
+void holdstandardfds(void) {}
+
+#else
+
 // A standard descriptor left closed by whoever started the game would be
 // the number of the next file opened, the display's connection among them,
 // and the game's lines would go into it. Each is held by /dev/null, read
@@ -117,6 +125,8 @@ void holdstandardfds(void)
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF)
             open("/dev/null", O_RDONLY);
 }
+
+#endif
 
 } // namespace
 

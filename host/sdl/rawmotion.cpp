@@ -17,6 +17,18 @@
 
 #include "host/sdl/rawmotion.h"
 
+#ifdef _WIN32
+
+// Windows has no X server: there SDL's relative mode counts the mouse, on
+// Windows' own raw input.
+int rawmotionopen(SDL_Window *, Uint32) { return 0; }
+void rawmotionclose(void) {}
+int rawmotionopened(void) { return 0; }
+void rawmotioncount(int, SDL_Rect) {}
+void rawmotiontake(double *dx, double *dy) { *dx = *dy = 0; }
+
+#else
+
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -382,3 +394,5 @@ void rawmotiontake(double *dx, double *dy)
     reader.s.dx = reader.s.dy = 0;
     reader.s.woken = 0;
 }
+
+#endif

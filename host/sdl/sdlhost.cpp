@@ -17,8 +17,10 @@
 #include "host/common/picture.h"
 #include "host/sdl/capture.h"
 #include "host/sdl/signals.h"
+#ifndef _WIN32
 #include "host/sdl/wlseat.h"
 #include "host/sdl/xserver.h"
+#endif
 
 namespace {
 
@@ -134,6 +136,7 @@ int videostarted(void)
     return 0;
 }
 
+#ifndef _WIN32
 // Whether SDL tries Wayland before any other display: named first among
 // the drivers asked for, or, none asked for, the only display there is.
 int waylandfirst(const char *x11, const char *wayland)
@@ -143,6 +146,7 @@ int waylandfirst(const char *x11, const char *wayland)
         return wayland && !x11;
     return !SDL_strncasecmp(asked, "wayland", 7) && (asked[7] == ',' || !asked[7]);
 }
+#endif
 
 } // namespace
 
@@ -250,6 +254,11 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     // X library's queue and SDL's. X itself already sends the release to the
     // window that had the press.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+#ifdef _WIN32
+    // Windows has a display of its own, whatever DISPLAY names (Wine passes
+    // the Unix one through): no X server or Wayland compositor is asked.
+    const char *x11 = nullptr, *wayland = nullptr;
+#else
     const char *x11 = SDL_getenv("DISPLAY"), *wayland = SDL_getenv("WAYLAND_DISPLAY");
     if (!SDL_getenv("SDL_VIDEODRIVER")) {
         if (!x11 && !wayland)
@@ -277,6 +286,7 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
             return 0;
         }
     }
+#endif
     // An X server busy enough to let its queue of new connections fill
     // refuses one with EAGAIN for a moment, so the game tries again, five
     // times in 200 ms in all.

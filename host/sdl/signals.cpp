@@ -1,5 +1,14 @@
 #include "host/sdl/signals.h"
 
+#ifdef _WIN32
+
+// Ctrl+C reaches SDL's own handler, no display there can hold the game in a
+// call to it, and Windows has no SIGPIPE: nothing to watch.
+void signalswatch(void) {}
+void signalsdisplayclosed(void) {}
+
+#else
+
 #include <unistd.h>
 
 #include <csignal>
@@ -80,3 +89,5 @@ void signalsdisplayclosed(void)
     alarm(0);
     watching.pending = 0;
 }
+
+#endif

@@ -16,7 +16,9 @@
 // for it.
 
 #include <SDL.h>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +95,13 @@ void fill(void *, Uint8 *stream, int len)
     SDL_UnlockMutex(speaker.lock);
 }
 
+#ifdef _WIN32
+
+// Windows has no ALSA.
+void quietalsa(void) {}
+
+#else
+
 void alsasilent(const char *, int, const char *, int, const char *, ...) {}
 
 // Where SDL reaches ALSA (no sound server), the ALSA library writes its
@@ -110,6 +119,8 @@ void quietalsa(void)
     if (sethandler)
         sethandler(alsasilent);
 }
+
+#endif
 
 // SDL tries PulseAudio first, and under PipeWire that is its PulseAudio
 // layer, which keeps three of its smallest requests (16 ms) queued ahead of

@@ -16,16 +16,22 @@ def start(game, env, cwd=None, wrap=()):
                             stderr=subprocess.PIPE, text=True)
 
 
-def run(game, env, timeout):
-    """The game from its start to its end, which must come within timeout
-    seconds: its exit status, what it wrote on standard output and on
-    standard error, and the seconds it took."""
-    since = time.monotonic()
-    p = start(game, env)
+def finish(p, timeout):
+    """A program started as start starts it (a Popen) to its end, which must
+    come within timeout seconds, else it is killed: its exit status, what it
+    wrote on standard output and on standard error."""
     try:
         out, err = p.communicate(timeout=timeout)
     finally:
         if p.poll() is None:
             p.kill()
             p.wait()
-    return p.returncode, out, err, time.monotonic() - since
+    return p.returncode, out, err
+
+
+def run(game, env, timeout):
+    """The game from its start to its end, which must come within timeout
+    seconds: its exit status, what it wrote on standard output and on
+    standard error, and the seconds it took."""
+    since = time.monotonic()
+    return *finish(start(game, env), timeout), time.monotonic() - since
