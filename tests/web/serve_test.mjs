@@ -20,7 +20,7 @@ const [web, folder] = process.argv.slice(2);
 const site = path.join(folder, 'site');
 const fixed = {
   'index.html': 'text/html', 'manifest.webmanifest': 'application/manifest+json', 'sw.js': 'text/javascript',
-  '192.png': 'image/png', '512.png': 'image/png',
+  '192.png': 'image/png', '512.png': 'image/png', '192-maskable.png': 'image/png',
 };
 const named = { js: 'text/javascript', wasm: 'application/wasm' };
 // Each file published and its type, the script's and the WebAssembly's
