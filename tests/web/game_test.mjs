@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import {
   EGA, BLACK, BLUE, GREEN, DARKGRAY, YELLOW, WHITE, WIDTH, HEIGHT,
   board, box, client, count, glyphs, isboard, kept, log, onscreen, open, picture, pixel, readnumber, shape, site,
-  nostorage, testbrowser, until, watch, xdo,
+  nostorage, take, testbrowser, transfers, until, watch, xdo,
 } from './harness.mjs';
 
 const [folder, program] = process.argv.slice(2);
@@ -830,6 +830,34 @@ play('offline', async (browser, url) => {
   await page.reload();
   await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title offline');
   await until(page, isboard, 'the board offline');
+  await context.close();
+});
+
+// A first visit fetches each file once, the service worker keeping what
+// the page has just fetched; a reload asks about the page and gets no
+// file again, and a later visit gets nothing at all.
+play('bytes', async (browser, url) => {
+  const context = await browser.newContext();
+  const got = transfers(context);
+  let page = await context.newPage();
+  await page.goto(url);
+  await kept(page);
+  await page.waitForTimeout(1000);
+  const first = take(got).requests;
+  const names = first.filter((r) => r.bytes > 1000).map((r) => r.name);
+  assert.deepEqual(names.filter((n, i) => names.indexOf(n) !== i), [], `fetched twice: ${JSON.stringify(first)}`);
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('free'));
+  await page.waitForTimeout(1000);
+  const again = take(got);
+  assert.ok(again.all < 1000 && again.game === 0, `a reload: ${JSON.stringify(again.requests)}`);
+  await page.close();
+  page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('free'));
+  await page.waitForTimeout(1000);
+  const later = take(got);
+  assert.equal(later.game, 0, `a later visit: ${JSON.stringify(later.requests)}`);
   await context.close();
 });
 
