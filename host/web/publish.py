@@ -9,8 +9,9 @@ The files after --named-by-content, the game's script and WebAssembly, are
 published under names that carry a digest of their content, and the page
 (the .html files) names them so: a page always runs the game it was
 published with, whatever a cache on the way still holds. The service
-worker, sw.js, gets the version, a digest of everything published, and the
-list of the files it keeps, ahead of its own code."""
+worker, sw.js, gets the version, a digest of everything published, the
+list of the files it keeps and of those named by content, ahead of its own
+code."""
 
 import argparse
 import gzip
@@ -52,7 +53,8 @@ def main():
         whole = hashlib.sha256(worker)
         for name in sorted(published):
             whole.update(name.encode() + b"\0" + published[name])
-        head = f"const version = '{whole.hexdigest()[:16]}', files = {json.dumps(sorted(published))};\n"
+        named = sorted(renamed.values())
+        head = f"const version = '{whole.hexdigest()[:16]}', files = {json.dumps(sorted(published))}, named = {json.dumps(named)};\n"
         published["sw.js"] = head.encode() + worker
 
     os.makedirs(args.folder, exist_ok=True)

@@ -4,15 +4,41 @@
 The files of the one folder and nothing else: a name outside it, or in a
 folder under it, is not found. A file goes compressed, its .gz, where the
 browser takes gzip. Port 0: the system picks a free one, and the server
-prints the address."""
+prints the address.
 
+Each answer carries a tag of what it sends and the file's time, and a
+request that names either as the copy it holds gets 304, nothing sent
+again. A file whose name carries the digest of its content never changes:
+a browser keeps it for good without asking; anything else it asks about
+each time it uses it."""
+
+import email.utils
+import hashlib
 import http.server
 import os
+import re
 import sys
 import urllib.parse
 
 TYPES = {".html": "text/html; charset=utf-8", ".js": "text/javascript", ".wasm": "application/wasm",
          ".webmanifest": "application/manifest+json", ".png": "image/png"}
+
+
+# name.<first 8 hex digits of the content's SHA-256>.ext, as publish.py names
+# the game's files.
+def lasting(name, data):
+    found = re.fullmatch(r"[^.]+\.([0-9a-f]{8})\.\w+", name)
+    return bool(found) and hashlib.sha256(data).hexdigest()[:8] == found[1]
+
+
+def unchanged(headers, tag, modified):
+    if "If-None-Match" in headers:
+        return tag in [t.strip() for t in headers["If-None-Match"].split(",")] or headers["If-None-Match"].strip() == "*"
+    try:
+        since = email.utils.parsedate_to_datetime(headers.get("If-Modified-Since", ""))
+    except (TypeError, ValueError):
+        return False
+    return since.timestamp() >= int(modified)
 
 
 class Site(http.server.BaseHTTPRequestHandler):
@@ -26,13 +52,25 @@ class Site(http.server.BaseHTTPRequestHandler):
             self.send_error(404)
             return
         packed = "gzip" in self.headers.get("Accept-Encoding", "")
-        with open(path + ".gz" if packed else path, "rb") as f:
-            data = f.read()
-        self.send_response(200)
+        with open(path, "rb") as f:
+            plain = f.read()
+        data = plain
+        if packed:
+            with open(path + ".gz", "rb") as f:
+                data = f.read()
+        tag = '"%s%s"' % (hashlib.sha256(data).hexdigest()[:16], "-gzip" if packed else "")
+        modified = os.stat(path).st_mtime
+        same = unchanged(self.headers, tag, modified)
+        self.send_response(304 if same else 200)
+        self.send_header("ETag", tag)
+        self.send_header("Last-Modified", email.utils.formatdate(modified, usegmt=True))
+        self.send_header("Cache-Control", "public, max-age=31536000, immutable" if lasting(name, plain) else "no-cache")
+        self.send_header("Vary", "Accept-Encoding")
+        if same:
+            self.end_headers()
+            return
         self.send_header("Content-Type", TYPES.get(os.path.splitext(name)[1], "application/octet-stream"))
         self.send_header("Content-Length", str(len(data)))
-        self.send_header("Cache-Control", "no-cache")
-        self.send_header("Vary", "Accept-Encoding")
         if packed:
             self.send_header("Content-Encoding", "gzip")
         self.end_headers()

@@ -5,9 +5,12 @@
 // page kept and the game it names are always of one version.
 //
 // A new version is a new worker. The browser looks for one in the
-// background on each visit; it keeps its version's files, asked of the
-// server past any HTTP cache, and takes over once it has them all, so that
-// the next visit plays that version. A reload asks the server first, as a
+// background on each visit; it keeps its version's files and takes over
+// once it has them all, so that the next visit plays that version. A file
+// named by its content is the one its name says wherever it comes from, so
+// the copy the page has just fetched does; anything else is asked of the
+// server past any HTTP cache, which costs a question where the copy is
+// current. A reload asks the server first, as a
 // reload does, and a new page plays at once; the kept one answers when
 // the server fails or has not answered within a second.
 'use strict';
@@ -15,9 +18,17 @@
 const kept = 'tolvenix ' + self.registration.scope + ' ';
 const patience = 1000;
 
+// The page is asked for as the scope, the address the visit itself just
+// fetched it by. All of the files are kept, or none.
 self.addEventListener('install', (e) => {
-  const fresh = files.map((name) => new Request(name, { cache: 'no-cache' }));
-  e.waitUntil(caches.open(kept + version).then((cache) => cache.addAll(fresh)).then(() => self.skipWaiting()));
+  const asked = files.map((name) => fetch(new Request(name === 'index.html' ? './' : name,
+    { cache: named.includes(name) ? 'default' : 'no-cache' })).then((a) => {
+    if (!a.ok) throw new Error(name + ': ' + a.status);
+    return a;
+  }));
+  e.waitUntil(Promise.all([caches.open(kept + version), Promise.all(asked)])
+    .then(([cache, answers]) => Promise.all(answers.map((a, i) => cache.put(files[i], a))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (e) => {

@@ -4,7 +4,9 @@
 // machine (goal at most 150 ms), and the CPU all of Chromium takes while the
 // game idles on the board for 10 s (goal at most 1% of one core), before any
 // click, and once a beep has made the audio context with the mouse captured
-// and freed. Chromium is the player's: headful, on the desktop with a window
+// and freed; the bytes a first visit, a reload and a later visit receive;
+// Lighthouse's scores, on a phone and a desktop (goal 100 in each), where
+// npm can install it. Chromium is the player's: headful, on the desktop with a window
 // manager that TOLVENIX_TEST_DISPLAY names, and with the sound server that PULSE_SERVER names, whose
 // streams are counted during the beep and at rest.
 //   xdisplay.py --desktop soundserver.py node bench.mjs <the published folder>
@@ -12,7 +14,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { board, client, DARKGRAY, launch, log, open, pixel, serve, until } from './harness.mjs';
+import { board, client, DARKGRAY, kept, launch, log, open, pixel, serve, take, transfers, until } from './harness.mjs';
 
 const IDLE = 10000, STARTS = 7;
 
@@ -41,6 +43,61 @@ async function starts(browser, url) {
   times.sort((a, b) => a - b);
   console.log(`navigation to the title's first frame: median ${times[STARTS >> 1].toFixed(1)} ms of ${STARTS} starts, ` +
     `fastest ${times[0].toFixed(1)}, slowest ${times[STARTS - 1].toFixed(1)} (goal at most 150 ms)`);
+}
+
+// Bytes received, as Chromium counts them, by the page and its service
+// worker: a first visit until the worker keeps the files, a reload, and a
+// visit in a new tab.
+async function bytes(browser, url) {
+  const context = await browser.newContext();
+  const got = transfers(context);
+  const ready = (page) => page.waitForFunction(() => document.getElementById('status').textContent.includes('free'));
+  const say = (what) => {
+    const t = take(got);
+    console.log(`bytes received, ${what}: ${t.all} in all, ${t.game} of them the script and the WebAssembly`);
+  };
+  let page = await context.newPage();
+  await page.goto(url);
+  await ready(page);
+  await kept(page);
+  await page.waitForTimeout(1000);
+  say('a first visit (goal each file once)');
+  await page.reload();
+  await ready(page);
+  await page.waitForTimeout(1000);
+  say('a reload');
+  await page.close();
+  page = await context.newPage();
+  await page.goto(url);
+  await ready(page);
+  await page.waitForTimeout(1000);
+  say('a later visit (goal none)');
+  await context.close();
+}
+
+// Lighthouse from npm, installed beside the published folder the first
+// time, on Debian's Chromium.
+function lighthouse(folder, url) {
+  const dir = path.join(path.dirname(folder), 'lighthouse');
+  const cli = path.join(dir, 'node_modules', '.bin', 'lighthouse');
+  try {
+    if (!fs.existsSync(cli))
+      execFileSync('npm', ['install', '--prefix', dir, '--no-audit', '--no-fund', 'lighthouse@12'], { stdio: 'pipe' });
+  } catch (e) {
+    console.log(`Lighthouse: not run, npm could not install it: ${String(e.stderr || e.message).trim().split('\n').pop()}`);
+    return;
+  }
+  const flags = ['--headless=new', ...(process.getuid() === 0 ? ['--no-sandbox'] : [])];
+  for (const preset of ['phone', 'desktop']) {
+    const out = path.join(dir, `${preset}.json`);
+    execFileSync(cli, [url, '--quiet', '--output=json', `--output-path=${out}`, `--chrome-flags=${flags.join(' ')}`,
+      '--only-categories=performance,accessibility,best-practices,seo', ...(preset === 'desktop' ? ['--preset=desktop'] : [])],
+    { env: { ...process.env, CHROME_PATH: '/usr/bin/chromium' }, stdio: 'pipe' });
+    const report = JSON.parse(fs.readFileSync(out, 'utf8'));
+    const scores = Object.values(report.categories).map((c) => `${c.title} ${Math.round(c.score * 100)}`).join(', ');
+    console.log(`Lighthouse ${report.lighthouseVersion} on a ${preset}: ${scores} (goal 100 each); ` +
+      `layout shift ${report.audits['cumulative-layout-shift'].numericValue}`);
+  }
 }
 
 // The playback streams the sound server has now.
@@ -82,6 +139,8 @@ sizes(folder);
 const { url, stop } = await serve(folder);
 const browser = await launch(true);
 try {
+  await bytes(browser, url);
+  lighthouse(folder, url);
   await starts(browser, url);
   const page = await open(browser, url);
   page.loaded = Date.now();

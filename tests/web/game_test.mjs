@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import {
   EGA, BLACK, BLUE, GREEN, DARKGRAY, YELLOW, WHITE, WIDTH, HEIGHT,
   board, box, client, count, glyphs, isboard, kept, log, onscreen, open, picture, pixel, readnumber, shape, site,
-  nostorage, testbrowser, until, watch, xdo,
+  nostorage, take, testbrowser, transfers, until, watch, xdo,
 } from './harness.mjs';
 
 const [folder, program] = process.argv.slice(2);
@@ -632,6 +632,93 @@ play('touch', async (browser, url) => {
   assert.deepEqual(page.errors, []);
 });
 
+// Which how-to shows: a touch screen's rows on a phone (the touch case),
+// and where a mouse is at hand too, a touch screen's laptop used with one,
+// the mouse's rows and the line about its capture as well.
+play('touchlaptop', async (browser, url) => {
+  const page = await open(browser, url, large, { hasTouch: true });
+  await board(page, 240, 200);
+  const shown = (selector) => page.evaluate((s) => [...document.querySelectorAll(s)].every((e) => e.offsetParent), selector);
+  assert.ok(await shown('.mouseonly'), 'the how-to for the mouse');
+  assert.ok(await shown('.touchonly'), 'the how-to for touch');
+  assert.match(await mouseline(page), /free.*click/);
+  assert.ok(await shown('#end'), 'End game');
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.waitForFunction(() => document.pointerLockElement);
+  assert.match(await mouseline(page), /captured.*Esc/);
+  await page.touchscreen.tap(...(await client(page, ...column)));
+  await until(page, (p) => yellowlabels(p)[0] === 1, 'the tap counted');
+  assert.deepEqual(page.errors, []);
+});
+
+// On a phone every button is a finger's target, 44 CSS px high. Held
+// sideways the picture takes the height and most of the screen, the how-to
+// folded beside it; upright it stays open below. In fullscreen End game
+// stays at hand.
+play('phone', async (browser, url) => {
+  const phone = { deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+  const page = await open(browser, url, { width: 844, height: 390 }, phone);
+  await until(page, isboard, 'the board', 15000);
+  const targets = (tab) => tab.evaluate(() => [...document.querySelectorAll('button, summary')]
+    .filter((e) => e.offsetParent).map((e) => [e.id || e.textContent, e.getBoundingClientRect().height]));
+  const small = async (tab, what) => {
+    const found = await targets(tab);
+    assert.ok(found.length >= 4, `${what}: ${JSON.stringify(found)}`);
+    assert.deepEqual(found.filter(([, h]) => h < 44), [], `${what}: targets under 44 px`);
+  };
+  await small(page, 'sideways');
+  const share = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return [r.width * r.height / (innerWidth * innerHeight), r.height / innerHeight];
+  });
+  assert.ok(share[0] > 0.55 && share[1] > 0.99, `the picture: ${share[0]} of the screen, ${share[1]} of its height`);
+  assert.equal(await page.evaluate(() => document.getElementById('more').open), false, 'the how-to open sideways');
+  await page.tap('#more summary');
+  assert.ok(await page.evaluate(() => document.querySelector('.touchonly').offsetParent), 'the how-to unfolded');
+  await page.tap('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement);
+  await settle(page);
+  const end = await page.evaluate(() => {
+    const e = document.getElementById('end'), r = e.getBoundingClientRect();
+    return document.fullscreenElement.contains(e) && r.top >= 0 && r.bottom <= innerHeight && r.height >= 44;
+  });
+  assert.ok(end, 'End game out of reach in fullscreen');
+  await page.tap('#end');
+  await farewell(page);
+  const upright = await open(browser, url, { width: 390, height: 844 }, phone);
+  await until(upright, isboard, 'the board upright', 15000);
+  assert.equal(await upright.evaluate(() => document.getElementById('more').open), true, 'the how-to folded upright');
+  await small(upright, 'upright');
+  assert.deepEqual([...page.errors, ...upright.errors], []);
+});
+
+// The picture has a name and a description for a screen reader, and it
+// stands still as the page loads and fits it: no layout shift at all, on
+// a desktop and on a phone.
+play('steady', async (browser, url) => {
+  const views = [[large, {}], [{ width: 390, height: 844 }, { deviceScaleFactor: 3, hasTouch: true, isMobile: true }],
+    [{ width: 1366, height: 768 }, {}]];
+  for (const [viewport, options] of views) {
+    const page = await browser.newPage({ viewport, ...options });
+    await page.addInitScript(() => {
+      window.shifts_ = [];
+      new PerformanceObserver((list) => window.shifts_.push(...list.getEntries().map((e) => e.value)))
+        .observe({ type: 'layout-shift', buffered: true });
+    });
+    await page.addInitScript(watch);
+    await page.goto(url);
+    await until(page, isboard, 'the board', 15000);
+    await settle(page);
+    assert.deepEqual(await log(page, 'shifts'), [], `layout shifts at ${viewport.width}x${viewport.height}`);
+    const tree = await (await page.context().newCDPSession(page)).send('Accessibility.getFullAXTree');
+    const picture = tree.nodes.find((n) => n.role?.value === 'image');
+    assert.equal(picture?.name?.value, 'The game\'s screen');
+    assert.match(picture?.description?.value ?? '', /operations.*numbers/);
+    await page.close();
+  }
+});
+
 // The fullscreen button: the picture fills the room the same way, all of
 // the browser's window. A real Esc leaves fullscreen, as the browser has
 // it, and is no key of the game's.
@@ -639,7 +726,7 @@ play('fullscreen', async (browser, url) => {
   const page = await open(browser, url, null);
   await board(page, 240, 200);
   await page.click('#fullscreen');
-  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('play'));
   await page.waitForFunction(() => document.getElementById('stage').getBoundingClientRect().height === innerHeight);
   await settle(page);
   const fit = await fitting(page);
@@ -676,7 +763,7 @@ play('frames', async (browser, url) => {
 // WebAssembly, the page opened from a file, no script at all.
 play('failures', async (browser, url) => {
   const status = (page) => page.textContent('#status');
-  let page = await browser.newPage();
+  let page = await open(browser, 'about:blank');
   let arrive;
   const held = new Promise((resolve) => { arrive = resolve; });
   await page.route('**/*.wasm', async (route) => {
@@ -685,9 +772,13 @@ play('failures', async (browser, url) => {
   });
   await page.goto(url);
   assert.match(await status(page), /Loading/);
+  await page.evaluate(() => document.getElementById('end').click());
   arrive();
   await page.waitForFunction(() => !document.getElementById('status').textContent.includes('Loading'));
   assert.match(await status(page), /The mouse is free/);
+  await until(page, isboard, 'the board');
+  await playing(page, 'End game pressed while loading');
+  assert.deepEqual(page.errors, []);
   await page.close();
   const lost = [['missing', (r) => r.fulfill({ status: 404 })], ['reset', (r) => r.abort('connectionreset')],
     ['aborted', (r) => r.abort('aborted')], ['cut', (r) => r.abort('internetdisconnected')]];
@@ -712,6 +803,7 @@ play('failures', async (browser, url) => {
   page = await context.newPage();
   await page.goto(url);
   assert.match(await page.innerText('body'), /turn JavaScript on/);
+  assert.doesNotMatch(await page.innerText('body'), /Loading/);
   await context.close();
 });
 
@@ -726,6 +818,8 @@ play('offline', async (browser, url) => {
   const manifest = await (await page.request.get(url + 'manifest.webmanifest')).json();
   assert.equal(manifest.name, 'Tolvenix');
   assert.equal(manifest.background_color, '#000000');
+  assert.equal(new URL(manifest.id, url).href, url, 'the app\'s id');
+  assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'), 'a maskable icon');
   for (const icon of manifest.icons) {
     const image = await page.request.get(url + icon.src);
     const png = await image.body();
@@ -736,6 +830,34 @@ play('offline', async (browser, url) => {
   await page.reload();
   await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title offline');
   await until(page, isboard, 'the board offline');
+  await context.close();
+});
+
+// A first visit fetches each file once, the service worker keeping what
+// the page has just fetched; a reload asks about the page and gets no
+// file again, and a later visit gets nothing at all.
+play('bytes', async (browser, url) => {
+  const context = await browser.newContext();
+  const got = transfers(context);
+  let page = await context.newPage();
+  await page.goto(url);
+  await kept(page);
+  await page.waitForTimeout(1000);
+  const first = take(got).requests;
+  const names = first.filter((r) => r.bytes > 1000).map((r) => r.name);
+  assert.deepEqual(names.filter((n, i) => names.indexOf(n) !== i), [], `fetched twice: ${JSON.stringify(first)}`);
+  await page.reload();
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('free'));
+  await page.waitForTimeout(1000);
+  const again = take(got);
+  assert.ok(again.all < 1000 && again.game === 0, `a reload: ${JSON.stringify(again.requests)}`);
+  await page.close();
+  page = await context.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('status').textContent.includes('free'));
+  await page.waitForTimeout(1000);
+  const later = take(got);
+  assert.equal(later.game, 0, `a later visit: ${JSON.stringify(later.requests)}`);
   await context.close();
 });
 

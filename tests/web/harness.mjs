@@ -317,3 +317,22 @@ export async function client(page, x, y) {
   const b = await box(page);
   return [Math.floor(b.left + (x + 0.5) * b.width / WIDTH), Math.floor(b.top + (y + 0.5) * b.height / HEIGHT)];
 }
+
+// What a context's pages and service worker receive, request by request,
+// as Chromium counts it (its Network events' encodedDataLength: headers
+// and the body as sent, nothing for what a cache answered): the log,
+// filled as requests finish; take(log) empties it and sums it up, all the
+// bytes and the script's and the WebAssembly's.
+export function transfers(context) {
+  const got = [];
+  context.on('requestfinished', (r) => r.sizes().then((s) => {
+    got.push({ name: new URL(r.url()).pathname.split('/').pop(), bytes: s.responseBodySize + s.responseHeadersSize });
+  }, () => {}));
+  return got;
+}
+
+export function take(got) {
+  const all = got.splice(0);
+  const sum = (list) => list.reduce((n, r) => n + r.bytes, 0);
+  return { all: sum(all), game: sum(all.filter((r) => /^tolvenix\.\w+\.(js|wasm)$/.test(r.name))), requests: all };
+}

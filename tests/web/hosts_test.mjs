@@ -46,7 +46,7 @@ function publish(t, into, n) {
   execFileSync('python3', [path.join(source, 'host/web/publish.py'), into,
     write('index.html', page.replace('<title>Tolvenix</title>', `<title>Tolvenix ${n}</title>`)),
     path.join(source, 'host/web/manifest.webmanifest'), path.join(source, 'host/web/sw.js'),
-    path.join(source, 'data/icons/192.png'), path.join(source, 'data/icons/512.png'),
+    ...['192.png', '512.png', '192-maskable.png'].map((icon) => path.join(source, 'data/icons', icon)),
     '--named-by-content',
     write('tolvenix.js', fs.readFileSync(path.join(built, 'tolvenix.js'), 'utf8') + `\nwindow.version_ = ${n};\n`),
     write('tolvenix.wasm', wasm)]);

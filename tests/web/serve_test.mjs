@@ -20,7 +20,7 @@ const [web, folder] = process.argv.slice(2);
 const site = path.join(folder, 'site');
 const fixed = {
   'index.html': 'text/html', 'manifest.webmanifest': 'application/manifest+json', 'sw.js': 'text/javascript',
-  '192.png': 'image/png', '512.png': 'image/png',
+  '192.png': 'image/png', '512.png': 'image/png', '192-maskable.png': 'image/png',
 };
 const named = { js: 'text/javascript', wasm: 'application/wasm' };
 // Each file published and its type, the script's and the WebAssembly's
@@ -32,10 +32,10 @@ for (const name of fs.readdirSync(site)) {
 }
 
 // A request as sent, the path untouched (fetch would tidy away the dots).
-function get(url, where, gzip) {
+function get(url, where, gzip, asked = {}) {
   return new Promise((resolve, reject) => {
     const u = new URL(url);
-    const req = http.request({ host: u.hostname, port: u.port, path: where, headers: gzip ? { 'accept-encoding': 'gzip' } : {} }, (res) => {
+    const req = http.request({ host: u.hostname, port: u.port, path: where, headers: { ...(gzip ? { 'accept-encoding': 'gzip' } : {}), ...asked } }, (res) => {
       const parts = [];
       res.on('data', (p) => parts.push(p));
       res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: Buffer.concat(parts) }));
@@ -70,8 +70,9 @@ test('names by content', () => {
     assert.ok(page.includes(`"${name}"`) || page.includes(`'${name}'`), `the page names ${name}`);
   }
   assert.doesNotMatch(page, /tolvenix\.(js|wasm)/, 'the page names a file by its plain name');
-  const kept = JSON.parse(worker.match(/files = (\[.*?\]);/)[1]);
-  assert.deepEqual(kept.sort(), Object.keys(published).filter((n) => n !== 'sw.js').sort(), 'the files the worker keeps');
+  const [, files, named] = worker.match(/files = (\[.*?\]), named = (\[.*?\]);/);
+  assert.deepEqual(JSON.parse(files).sort(), Object.keys(published).filter((n) => n !== 'sw.js').sort(), 'the files the worker keeps');
+  assert.deepEqual(JSON.parse(named).sort(), Object.keys(published).filter((n) => !(n in fixed)).sort(), 'named by content');
 });
 
 test('each file as built', async () => {
@@ -84,6 +85,37 @@ test('each file as built', async () => {
       assert.equal(res.headers['content-encoding'], gzip ? 'gzip' : undefined, name);
       assert.ok((gzip ? zlib.gunzipSync(res.body) : res.body).equals(want), `${name} as built`);
     }
+  }
+});
+
+// Asked again about the copy it holds, by its tag or its time, a browser
+// gets 304 and no body; a copy of another version or encoding, the file.
+// A file named by content is kept for good, anything else asked about.
+test('asked again', async () => {
+  for (const name of Object.keys(published)) {
+    const where = '/' + (name === 'index.html' ? '' : name);
+    for (const gzip of [false, true]) {
+      const first = await get(url, where, gzip);
+      const cache = first.headers['cache-control'];
+      assert.equal(cache, name in fixed ? 'no-cache' : 'public, max-age=31536000, immutable', name);
+      const cases = [
+        [{ 'if-none-match': first.headers.etag }, 304],
+        [{ 'if-none-match': `"other", ${first.headers.etag}` }, 304],
+        [{ 'if-modified-since': first.headers['last-modified'] }, 304],
+        [{ 'if-none-match': '"other"' }, 200],
+        [{ 'if-none-match': '"other"', 'if-modified-since': first.headers['last-modified'] }, 200],
+        [{ 'if-modified-since': new Date(Date.parse(first.headers['last-modified']) - 1000).toUTCString() }, 200],
+        [{ 'if-modified-since': 'not a date' }, 200],
+      ];
+      for (const [asked, status] of cases) {
+        const res = await get(url, where, gzip, asked);
+        assert.equal(res.status, status, `${name} ${gzip} ${JSON.stringify(asked)}`);
+        assert.equal(res.body.length, status === 304 ? 0 : first.body.length, name);
+        assert.equal(res.headers.etag, first.headers.etag, name);
+      }
+    }
+    const plain = await get(url, where, false), packed = await get(url, where, true);
+    assert.notEqual(plain.headers.etag, packed.headers.etag, `${name}: one tag for both encodings`);
   }
 });
 
