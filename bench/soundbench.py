@@ -1,18 +1,17 @@
 """What the benchmarks share for sound: the servers to measure under, CPU
 of a program with its server's, clicks timed at their release, and the
-figures of the beeps a server played."""
+figures of the beeps a server played. Found, as the tests' modules are,
+on PYTHONPATH."""
 
 import os
 import shutil
 import statistics
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
-from procstat import cpuseconds  # noqa: E402
-from soundserver import recording, soundserver, tones  # noqa: E402
-from xdisplay import xdo  # noqa: E402
+from procstat import cpuseconds
+from soundserver import recording, soundserver, tones
+from xdisplay import xdo
 
 
 TITLE_FROM, TITLE_TO = 1.0, 4.5  # seconds after the start: within the title's 5 s pause

@@ -1,6 +1,6 @@
 // The line walk against the line's definition, for any end points and any
-// clipping rectangle on the screen: the same pixels, each inside the
-// rectangle, and no undefined behaviour on the way.
+// clipping rectangle on the screen: the same pixels, each once and inside
+// the rectangle, and no undefined behaviour on the way.
 
 #include <algorithm>
 #include <cstdint>
@@ -26,11 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int64_t bottom = top + data[20] * (VIDHEIGHT - 1 - top) / 255;
 
     std::vector<int64_t> walked, wanted;
-    grwalk({left, top, right, bottom}, x0, y0, x1, y1, [&](int64_t at) { walked.push_back(at); });
+    gfxwalk({left, top, right, bottom}, x0, y0, x1, y1, [&](int64_t at) { walked.push_back(at); });
     truepixels(x0, y0, x1, y1, left, top, right, bottom,
                [&](int64_t x, int64_t y) { wanted.push_back(y * VIDWIDTH + x); });
     std::sort(walked.begin(), walked.end());
-    walked.erase(std::unique(walked.begin(), walked.end()), walked.end());
     std::sort(wanted.begin(), wanted.end());
     if (walked != wanted)
         abort();

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <utility>
 
+#include "graphics/palette.h"
 #include "graphics/state.h"
 
-grstate gr;
+gfxstate gfx;
 
-const uint8_t grfillbits[12][8] = {
+const uint8_t gfxfillbits[12][8] = {
     {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, // EMPTY_FILL
     {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // SOLID_FILL
     {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00}, // LINE_FILL
@@ -26,37 +27,28 @@ const uint8_t grfillbits[12][8] = {
     {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00}, // CLOSE_DOT_FILL
 };
 
-namespace {
-
-const uint32_t egacolours[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-} // namespace
-
-int grready(void)
+int gfxready(void)
 {
-    if (!gr.open)
-        gr.error = grNoInitGraph;
-    return gr.open;
+    if (!gfx.open)
+        gfx.error = grNoInitGraph;
+    return gfx.open;
 }
 
-grbox grclip(void)
+gfxbox gfxclip(void)
 {
-    if (gr.settings.vpclip)
-        return {gr.settings.vpleft, gr.settings.vptop, gr.settings.vpright, gr.settings.vpbottom};
+    if (gfx.settings.vpclip)
+        return {gfx.settings.vpleft, gfx.settings.vptop, gfx.settings.vpright, gfx.settings.vpbottom};
     return {0, 0, VIDWIDTH - 1, VIDHEIGHT - 1};
 }
 
-void grline(const grbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int colour)
+void gfxline(const gfxbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int colour)
 {
-    uint8_t *vram = gr.vram, c = uint8_t(colour);
-    grwalk(clip, x0, y0, x1, y1, [=](int64_t at) { vram[at] = c; });
+    uint8_t *vram = gfx.vram, c = uint8_t(colour);
+    gfxwalk(clip, x0, y0, x1, y1, [=](int64_t at) { vram[at] = c; });
 }
 
-void grfill(const grbox &clip, int64_t left, int64_t top, int64_t right, int64_t bottom,
-            const uint8_t *pattern, int colour)
+void gfxfill(const gfxbox &clip, int64_t left, int64_t top, int64_t right, int64_t bottom,
+             const uint8_t *pattern, int colour)
 {
     if (left > right)
         std::swap(left, right);
@@ -67,7 +59,7 @@ void grfill(const grbox &clip, int64_t left, int64_t top, int64_t right, int64_t
     top = std::max(top, clip.top);
     bottom = std::min(bottom, clip.bottom);
     for (int64_t y = top; y <= bottom && left <= right; y++) {
-        uint8_t *row = gr.vram + y * VIDWIDTH;
+        uint8_t *row = gfx.vram + y * VIDWIDTH;
         uint8_t bits = pattern[y & 7];
         if (bits == 0x00 || bits == 0xFF) {
             memset(row + left, bits ? colour : 0, size_t(right - left + 1));
@@ -85,43 +77,43 @@ void initgraph(int *graphdriver, int *graphmode, const char *pathtodriver)
 {
     if (!graphdriver || !graphmode ||
         !(*graphdriver == DETECT || (*graphdriver == VGA && *graphmode == VGAHI))) {
-        gr.error = grError;
+        gfx.error = grError;
         return;
     }
     closegraph();
-    memset(gr.vram, 0, sizeof gr.vram);
-    memcpy(gr.palette, egacolours, sizeof gr.palette);
-    if (vidopen(gr.vram, gr.palette) != 0) {
-        gr.error = grNotDetected;
+    memset(gfx.vram, 0, sizeof gfx.vram);
+    memcpy(gfx.palette, egapalette, sizeof gfx.palette);
+    if (vidopen(gfx.vram, gfx.palette) != 0) {
+        gfx.error = grNotDetected;
         return;
     }
     *graphdriver = VGA;
     *graphmode = VGAHI;
-    gr.open = 1;
-    gr.error = grOk;
-    gr.path = pathtodriver ? pathtodriver : "";
-    gr.settings = grdefaults;
+    gfx.open = 1;
+    gfx.error = grOk;
+    gfx.path = pathtodriver ? pathtodriver : "";
+    gfx.settings = gfxdefaults;
     // A new session may name another folder: fonts not found are looked for again.
-    gr.triplex.failure = gr.sans.failure = 0;
+    gfx.triplex.failure = gfx.sans.failure = 0;
 }
 
 void closegraph(void)
 {
-    if (gr.open)
+    if (gfx.open)
         vidclose();
-    gr.open = 0;
+    gfx.open = 0;
 }
 
 int graphresult(void)
 {
-    int code = gr.error;
-    gr.error = grOk;
+    int code = gfx.error;
+    gfx.error = grOk;
     return code;
 }
 
 const char *grapherrormsg(int errorcode)
 {
-    const char *file = gr.errfile.c_str();
+    const char *file = gfx.errfile.c_str();
     switch (errorcode) {
     case grOk: return "No error";
     case grNoInitGraph: return "Graphics not initialized";
@@ -130,19 +122,19 @@ const char *grapherrormsg(int errorcode)
     case grIOerror: return "Graphics I/O error";
     case grInvalidFontNum: return "Invalid font number";
     case grFileNotFound:
-        snprintf(gr.message, sizeof gr.message, "Device driver file not found (%s)", file);
+        snprintf(gfx.message, sizeof gfx.message, "Device driver file not found (%s)", file);
         break;
     case grFontNotFound:
-        snprintf(gr.message, sizeof gr.message, "Font file not found (%s)", file);
+        snprintf(gfx.message, sizeof gfx.message, "Font file not found (%s)", file);
         break;
     case grInvalidFont:
-        snprintf(gr.message, sizeof gr.message, "Invalid font file (%s)", file);
+        snprintf(gfx.message, sizeof gfx.message, "Invalid font file (%s)", file);
         break;
     default:
-        snprintf(gr.message, sizeof gr.message, "Unknown graphics error (%d)", errorcode);
+        snprintf(gfx.message, sizeof gfx.message, "Unknown graphics error (%d)", errorcode);
         break;
     }
-    return gr.message;
+    return gfx.message;
 }
 
 int getmaxx(void) { return VIDWIDTH - 1; }
@@ -150,85 +142,85 @@ int getmaxy(void) { return VIDHEIGHT - 1; }
 
 void setbkcolor(int color)
 {
-    if (!grready())
+    if (!gfxready())
         return;
-    gr.palette[0] = egacolours[color & 15];
+    gfx.palette[0] = egapalette[color & 15];
     vidtouch();
 }
 
-void setcolor(int color) { gr.settings.colour = color & 15; }
+void setcolor(int color) { gfx.settings.colour = color & 15; }
 
 void line(int x1, int y1, int x2, int y2)
 {
-    if (!grready())
+    if (!gfxready())
         return;
-    int64_t ox = gr.settings.vpleft, oy = gr.settings.vptop;
-    grline(grclip(), ox + x1, oy + y1, ox + x2, oy + y2, gr.settings.colour);
+    int64_t ox = gfx.settings.vpleft, oy = gfx.settings.vptop;
+    gfxline(gfxclip(), ox + x1, oy + y1, ox + x2, oy + y2, gfx.settings.colour);
     vidtouch();
 }
 
 void rectangle(int left, int top, int right, int bottom)
 {
-    if (!grready())
+    if (!gfxready())
         return;
-    grbox c = grclip();
-    int64_t l = gr.settings.vpleft + int64_t(left), r = gr.settings.vpleft + int64_t(right);
-    int64_t t = gr.settings.vptop + int64_t(top), b = gr.settings.vptop + int64_t(bottom);
-    grline(c, l, t, r, t, gr.settings.colour);
-    grline(c, r, t, r, b, gr.settings.colour);
-    grline(c, r, b, l, b, gr.settings.colour);
-    grline(c, l, b, l, t, gr.settings.colour);
+    gfxbox c = gfxclip();
+    int64_t l = gfx.settings.vpleft + int64_t(left), r = gfx.settings.vpleft + int64_t(right);
+    int64_t t = gfx.settings.vptop + int64_t(top), b = gfx.settings.vptop + int64_t(bottom);
+    gfxline(c, l, t, r, t, gfx.settings.colour);
+    gfxline(c, r, t, r, b, gfx.settings.colour);
+    gfxline(c, r, b, l, b, gfx.settings.colour);
+    gfxline(c, l, b, l, t, gfx.settings.colour);
     vidtouch();
 }
 
 void setfillstyle(int pattern, int color)
 {
     if (pattern < EMPTY_FILL || pattern > CLOSE_DOT_FILL) {
-        gr.error = grError;
+        gfx.error = grError;
         return;
     }
-    gr.settings.fillpattern = pattern;
-    gr.settings.fillcolour = color & 15;
+    gfx.settings.fillpattern = pattern;
+    gfx.settings.fillcolour = color & 15;
 }
 
 void bar(int left, int top, int right, int bottom)
 {
-    if (!grready())
+    if (!gfxready())
         return;
-    int64_t ox = gr.settings.vpleft, oy = gr.settings.vptop;
-    grfill(grclip(), ox + left, oy + top, ox + right, oy + bottom,
-           grfillbits[gr.settings.fillpattern], gr.settings.fillcolour);
+    int64_t ox = gfx.settings.vpleft, oy = gfx.settings.vptop;
+    gfxfill(gfxclip(), ox + left, oy + top, ox + right, oy + bottom,
+            gfxfillbits[gfx.settings.fillpattern], gfx.settings.fillcolour);
     vidtouch();
 }
 
 void setviewport(int left, int top, int right, int bottom, int clip)
 {
-    if (!grready())
+    if (!gfxready())
         return;
     if (left < 0 || top < 0 || right > getmaxx() || bottom > getmaxy() || left > right || top > bottom) {
-        gr.error = grError;
+        gfx.error = grError;
         return;
     }
-    gr.settings.vpleft = left;
-    gr.settings.vptop = top;
-    gr.settings.vpright = right;
-    gr.settings.vpbottom = bottom;
-    gr.settings.vpclip = clip != 0;
+    gfx.settings.vpleft = left;
+    gfx.settings.vptop = top;
+    gfx.settings.vpright = right;
+    gfx.settings.vpbottom = bottom;
+    gfx.settings.vpclip = clip != 0;
 }
 
 void clearviewport(void)
 {
-    if (!grready())
+    if (!gfxready())
         return;
-    grbox v = {gr.settings.vpleft, gr.settings.vptop, gr.settings.vpright, gr.settings.vpbottom};
-    grfill(v, v.left, v.top, v.right, v.bottom, grfillbits[EMPTY_FILL], 0);
+    gfxbox v = {gfx.settings.vpleft, gfx.settings.vptop, gfx.settings.vpright, gfx.settings.vpbottom};
+    gfxfill(v, v.left, v.top, v.right, v.bottom, gfxfillbits[EMPTY_FILL], 0);
     vidtouch();
 }
 
 void cleardevice(void)
 {
-    if (!grready())
+    if (!gfxready())
         return;
-    memset(gr.vram, 0, sizeof gr.vram);
+    memset(gfx.vram, 0, sizeof gfx.vram);
     vidtouch();
 }

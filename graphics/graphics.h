@@ -66,6 +66,10 @@ void bar(int left, int top, int right, int bottom);
 // is read when first asked for and kept for the run; when it can't be had,
 // the error code says why and DEFAULT_FONT at size 1 is in force.
 void settextstyle(int font, int direction, int charsize);
+// Not the BGI's: the second folder the stroked fonts are looked for in,
+// after initgraph's, for fonts not read yet. It is the system's Hershey
+// fonts unless a test names another.
+void setsystemfontdir(const char *dir);
 void settextjustify(int horiz, int vert);
 // Extents in the current style. A character the font lacks counts for nothing.
 // textheight is the capital height, whatever the string.

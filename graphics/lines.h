@@ -1,30 +1,31 @@
-// Bresenham's walk along a line, shared by the drawing and by the fonts'
-// glyph pictures. Private to the graphics library, as the gr names say; only
-// the line fuzzer looks in, to check it against the lines' definition.
+// Bresenham's walk along a line, for the lines, the rectangles and the
+// strokes of the fonts. Private to the graphics library, as the gfx names
+// say; only the line fuzzer looks in, to check it against the lines'
+// definition.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <type_traits>
 
 #include "host/host.h"
 
-struct grbox {
+struct gfxbox {
     int64_t left, top, right, bottom; // edges included
 };
 
 // Calls plot(i) with the index i = y * VIDWIDTH + x of every pixel of the line
-// from (x0, y0) to (x1, y1), both end points included, that lies in clip.
-// A pixel may come more than once, so plot must not mind repeats.
+// from (x0, y0) to (x1, y1), both end points included, that lies in clip,
+// each once and in the order of the line.
 //
 // The walk goes along the major axis u, one pixel a step, the minor axis v
 // following the rounded slope: step i is at u0 + su*i, v0 + sv*k(i) with
-// k(i) = floor((2*i*dv + du) / (2*du)). Clipping picks the range of steps
+// k(i) = floor((2*i*dv + du) / (2*du)), and the error term rem is the
+// remainder of that division. Clipping picks the range of steps
 // that lands inside, so a clipped line keeps the pixels of the whole one and
 // costs no more than its visible part.
 template <typename F>
-void grwalk(const grbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
+void gfxwalk(const gfxbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
 {
     // Wide enough for products of two distances between int arguments.
     typedef __int128 wide;
@@ -68,67 +69,13 @@ void grwalk(const grbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F
     int64_t u = u0 + su * first, v = v0 + sv * k;
     int64_t at = steep ? u * VIDWIDTH + v : v * VIDWIDTH + u;
     int64_t ustep = steep ? su * VIDWIDTH : su, vstep = steep ? sv : sv * VIDWIDTH;
-    int64_t n = last - first + 1, size;
-    if (__builtin_mul_overflow(n, du, &size) || size > (int64_t(1) << 31)) {
-        // Too long for the fixed-point walk below to stay exact.
-        for (int64_t i = 0; i < n; i++) {
-            plot(at);
-            at += ustep;
-            rem += 2 * dv;
-            if (rem >= 2 * du) {
-                rem -= 2 * du;
-                at += vstep;
-            }
+    for (int64_t i = first; i <= last; i++) {
+        plot(at);
+        at += ustep;
+        rem += 2 * dv;
+        if (rem >= 2 * du) {
+            rem -= 2 * du;
+            at += vstep;
         }
-        return;
     }
-    // The same steps in 32.32 fixed point. Each step's pixel then follows
-    // from the first one's alone, not from the step before as with the
-    // error term, so that the processor can work on several at once. It
-    // halves the title's fan: 70 µs, 22 times a memset of the screen,
-    // against 143 µs, 45 times, with the error term alone.
-    //
-    // Step j goes floor(t) along the minor axis, t = (rem + 2*j*dv) / (2*du),
-    // a multiple of 1/(2*du). acc starts less than 2^-32 above rem/(2*du)
-    // and each step adds at most 2^-32 too much, so after j steps it is less
-    // than (j+1) * 2^-32 above t; while n * du <= 2^31 that stays below the
-    // next multiple and floor(acc) is floor(t).
-    int64_t slope = du ? int64_t((uint64_t(dv) << 32) / uint64_t(du) + 1) : 0;
-    int64_t acc = rem == du ? int64_t(1) << 31
-                            : int64_t(((uint64_t(rem) << 32) + uint64_t(2 * du) - 1) / uint64_t(2 * du));
-    // Pixel j is at + j*along + floor(y / 2^32) * minor.
-    auto walk = [&](int64_t y, int64_t d, auto minor, auto along) {
-        auto pixel = [&](int64_t j) { plot(at + j * along + ((y + j * d) >> 32) * minor); };
-        if (n < 4) {
-            for (int64_t j = 0; j < n; j++)
-                pixel(j);
-            return;
-        }
-        for (int64_t j = 0; j + 4 <= n; j += 4) {
-            pixel(j);
-            pixel(j + 1);
-            pixel(j + 2);
-            pixel(j + 3);
-        }
-        // The rest as the last four, some of them again: cheaper than a
-        // loop whose end the processor cannot foresee.
-        pixel(n - 4);
-        pixel(n - 3);
-        pixel(n - 2);
-        pixel(n - 1);
-    };
-    typedef std::integral_constant<int64_t, 0> none;
-    typedef std::integral_constant<int64_t, 1> one;
-    typedef std::integral_constant<int64_t, -1> back;
-    if (steep) {
-        // Here y carries the whole offset from the first pixel: the row step
-        // times 2^32 goes into each step of y, and so does the minor step
-        // going left, as -floor(acc) is floor(1 - 2^-32 - acc).
-        int64_t y = sv > 0 ? acc : (int64_t(1) << 32) - 1 - acc;
-        int64_t d = (sv > 0 ? slope : -slope) + ustep * (int64_t(1) << 32);
-        walk(y, d, one(), none());
-    } else if (su > 0)
-        walk(acc, slope, vstep, one());
-    else
-        walk(acc, slope, vstep, back());
 }

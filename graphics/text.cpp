@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,11 +19,11 @@
 
 namespace {
 
-grslot *slotfor(int font)
+gfxslot *slotfor(int font)
 {
     switch (font) {
-    case TRIPLEX_FONT: return &gr.triplex;
-    case SANS_SERIF_FONT: return &gr.sans;
+    case TRIPLEX_FONT: return &gfx.triplex;
+    case SANS_SERIF_FONT: return &gfx.sans;
     }
     return nullptr;
 }
@@ -32,7 +31,7 @@ grslot *slotfor(int font)
 // The stroked font in force, or null for the bitmap font.
 const strokefont *stroked(void)
 {
-    grslot *slot = slotfor(gr.settings.font);
+    gfxslot *slot = slotfor(gfx.settings.font);
     return slot ? &slot->font : nullptr;
 }
 
@@ -95,10 +94,10 @@ const char *readfontfile(const std::string &path, std::vector<uint8_t> &bytes)
 // error code. A file there that is not to be read counts as none in that
 // place, and the player is told why it was passed over. One read that is no
 // font is the player's own broken copy: it stands, and they are told.
-int loadfont(grslot &slot)
+int loadfont(gfxslot &slot)
 {
     std::vector<uint8_t> bytes;
-    for (std::string path : {gr.path, std::string(HERSHEY_FONT_DIR)}) {
+    for (std::string path : {gfx.path, gfx.fontdir}) {
         if (!path.empty() && path.back() != '/')
             path += '/';
         path += slot.file;
@@ -140,117 +139,38 @@ int64_t widthof(const char *s)
             units += 8;
         }
     }
-    return f ? pixelsx(units * gr.settings.charsize) : units * gr.settings.charsize;
+    return f ? pixelsx(units * gfx.settings.charsize) : units * gfx.settings.charsize;
 }
 
 int64_t heightof(void)
 {
     const strokefont *f = stroked();
-    return f ? pixelsy(int64_t(f->capheight) * gr.settings.charsize) : 8 * gr.settings.charsize;
+    return f ? pixelsy(int64_t(f->capheight) * gfx.settings.charsize) : 8 * gfx.settings.charsize;
 }
 
 // Where a glyph's stroke ends fall, from its origin on the baseline: at size
 // n a font unit is n quarter pixels, and the origin lies phase quarter pixels
 // right of a pixel.
-int64_t strokex(int phase, int x) { return pixelsx(phase + int64_t(x) * gr.settings.charsize); }
-int64_t strokey(const strokefont &f, int y) { return pixelsy(int64_t(y - f.baseline) * gr.settings.charsize); }
+int64_t strokex(int phase, int x) { return pixelsx(phase + int64_t(x) * gfx.settings.charsize); }
+int64_t strokey(const strokefont &f, int y) { return pixelsy(int64_t(y - f.baseline) * gfx.settings.charsize); }
 
-enum { PICTUREMAX = 4096 }; // pixels walked; bounds what a hostile font can make us do and keep
-
-// A glyph's stroke ends in pixels from its origin at the current size and a
-// phase.
-struct placedstroke {
-    int64_t x0, y0, x1, y1;
-};
-placedstroke placed(const strokefont &f, int phase, const strokesegment &seg)
+// Each glyph stroke by stroke, as lines; the pen advances in font units.
+void strokedtext(const strokefont &f, int64_t left, int64_t baseline, const char *s)
 {
-    return {strokex(phase, seg.x0), strokey(f, seg.y0), strokex(phase, seg.x1), strokey(f, seg.y1)};
-}
-
-// A glyph's picture at the current size and a phase, made the first time the
-// glyph is drawn there with the same walk as the lines, so that a picture is
-// pixel for pixel its strokes. The pictures are what brings the game's
-// numbers within their time: ten triplex characters at size 8 take 1.1 µs,
-// a third of a memset of the screen, against 7.0 µs, 2.3 times, drawing
-// their strokes each time.
-const grpicture &pictureof(grslot &slot, int phase, size_t glyph)
-{
-    grpictures &pics = slot.pictures[gr.settings.charsize - 1][phase];
-    const strokefont &f = slot.font;
-    if (pics.glyphs.empty())
-        pics.glyphs.resize(f.glyphs.size());
-    grpicture &p = pics.glyphs[glyph];
-    if (p.made)
-        return p;
-    const strokeglyph &g = f.glyphs[glyph];
-    p = {1, INT_MAX, INT_MAX, INT_MIN, INT_MIN, 0, int(pics.offsets.size()), 0};
-    int64_t walk = 0;
-    for (int i = 0; i < g.count; i++) {
-        placedstroke s = placed(f, phase, f.segments[g.first + i]);
-        p.left = int(std::min({int64_t(p.left), s.x0, s.x1}));
-        p.right = int(std::max({int64_t(p.right), s.x0, s.x1}));
-        p.top = int(std::min({int64_t(p.top), s.y0, s.y1}));
-        p.bottom = int(std::max({int64_t(p.bottom), s.y0, s.y1}));
-        walk += std::max(llabs(s.x1 - s.x0), llabs(s.y1 - s.y0)) + 1;
-    }
-    if (walk > PICTUREMAX) {
-        p.count = -1;
-        return p;
-    }
-    const grbox anywhere = {-(int64_t(1) << 40), -(int64_t(1) << 40), int64_t(1) << 40, int64_t(1) << 40};
-    for (int i = 0; i < g.count; i++) {
-        placedstroke s = placed(f, phase, f.segments[g.first + i]);
-        grwalk(anywhere, s.x0, s.y0, s.x1, s.y1, [&](int64_t at) { pics.offsets.push_back(int32_t(at)); });
-    }
-    // In memory order, once each.
-    auto from = pics.offsets.begin() + p.first;
-    std::sort(from, pics.offsets.end());
-    pics.offsets.erase(std::unique(from, pics.offsets.end()), pics.offsets.end());
-    p.count = int(pics.offsets.size()) - p.first;
-    if (p.count > 0) {
-        p.start = pics.offsets[p.first];
-        for (int i = 0; i < p.count; i++)
-            pics.offsets[p.first + i] -= p.start;
-    }
-    return p;
-}
-
-// Apart, so that the loop keeps all it needs in registers.
-__attribute__((noinline)) void plotpicture(uint8_t *at, const int32_t *offset, int count, uint8_t colour)
-{
-    for (int i = 0; i < count; i++)
-        at[offset[i]] = colour;
-}
-
-void strokedtext(grslot &slot, int64_t left, int64_t baseline, const char *s)
-{
-    const strokefont &f = slot.font;
-    grbox clip = grclip();
-    uint8_t *vram = gr.vram, colour = uint8_t(gr.settings.colour);
+    gfxbox clip = gfxclip();
     int64_t pen = 0;
     for (; *s; s++) {
         const strokeglyph *g = glyphof(f, *s);
         if (!g)
             continue;
-        int64_t origin = (pen - g->left) * gr.settings.charsize; // quarter pixels from left
+        int64_t origin = (pen - g->left) * gfx.settings.charsize; // quarter pixels from left
         pen += g->right - g->left;
-        if (!g->count)
-            continue;
         int64_t x = left + (origin >> 2);
         int phase = int(origin & 3);
-        const grpicture &p = pictureof(slot, phase, size_t(g - f.glyphs.data()));
-        const int32_t *offsets = slot.pictures[gr.settings.charsize - 1][phase].offsets.data();
-        if (x + p.right < clip.left || x + p.left > clip.right || baseline + p.bottom < clip.top ||
-            baseline + p.top > clip.bottom)
-            continue;
-        if (p.count >= 0 && x + p.left >= clip.left && x + p.right <= clip.right &&
-            baseline + p.top >= clip.top && baseline + p.bottom <= clip.bottom) {
-            plotpicture(vram + (baseline * VIDWIDTH + x + p.start), offsets + p.first, p.count, colour);
-            continue;
-        }
         for (int i = 0; i < g->count; i++) {
-            placedstroke s = placed(f, phase, f.segments[g->first + i]);
-            grline(clip, x + s.x0, baseline + s.y0, x + s.x1, baseline + s.y1, colour);
+            const strokesegment &seg = f.segments[g->first + i];
+            gfxline(clip, x + strokex(phase, seg.x0), baseline + strokey(f, seg.y0), x + strokex(phase, seg.x1),
+                    baseline + strokey(f, seg.y1), gfx.settings.colour);
         }
     }
 }
@@ -258,8 +178,8 @@ void strokedtext(grslot &slot, int64_t left, int64_t baseline, const char *s)
 // Each dot is a charsize square; a run of dots in a row is one box.
 void bitmaptext(int64_t left, int64_t top, const char *s)
 {
-    grbox clip = grclip();
-    int64_t n = gr.settings.charsize;
+    gfxbox clip = gfxclip();
+    int64_t n = gfx.settings.charsize;
     for (; *s; s++) {
         const uint8_t *rows = bitglyph(*s);
         if (!rows)
@@ -273,8 +193,8 @@ void bitmaptext(int64_t left, int64_t top, const char *s)
                 int end = c;
                 while (end < 8 && rows[r] >> (7 - end) & 1)
                     end++;
-                grfill(clip, left + c * n, top + r * n, left + end * n - 1, top + (r + 1) * n - 1,
-                       grfillbits[SOLID_FILL], gr.settings.colour);
+                gfxfill(clip, left + c * n, top + r * n, left + end * n - 1, top + (r + 1) * n - 1,
+                        gfxfillbits[SOLID_FILL], gfx.settings.colour);
                 c = end;
             }
         }
@@ -286,16 +206,16 @@ void bitmaptext(int64_t left, int64_t top, const char *s)
 
 void settextstyle(int font, int direction, int charsize)
 {
-    if (!grready())
+    if (!gfxready())
         return;
     if (direction != HORIZ_DIR || charsize < 1 || charsize > 10) {
-        gr.error = grError;
+        gfx.error = grError;
         return;
     }
     if (font != DEFAULT_FONT) {
-        grslot *slot = slotfor(font);
+        gfxslot *slot = slotfor(font);
         if (!slot) {
-            gr.error = grInvalidFontNum;
+            gfx.error = grInvalidFontNum;
             return;
         }
         // Read at most once a session; once read, kept for the run.
@@ -305,25 +225,27 @@ void settextstyle(int font, int direction, int charsize)
             slot->failure = code;
         }
         if (!slot->loaded) {
-            gr.error = slot->failure;
-            gr.errfile = slot->file;
-            gr.settings.font = DEFAULT_FONT;
-            gr.settings.charsize = 1;
+            gfx.error = slot->failure;
+            gfx.errfile = slot->file;
+            gfx.settings.font = DEFAULT_FONT;
+            gfx.settings.charsize = 1;
             return;
         }
     }
-    gr.settings.font = font;
-    gr.settings.charsize = charsize;
+    gfx.settings.font = font;
+    gfx.settings.charsize = charsize;
 }
+
+void setsystemfontdir(const char *dir) { gfx.fontdir = dir ? dir : ""; }
 
 void settextjustify(int horiz, int vert)
 {
     if (horiz < LEFT_TEXT || horiz > RIGHT_TEXT || vert < BOTTOM_TEXT || vert > TOP_TEXT) {
-        gr.error = grError;
+        gfx.error = grError;
         return;
     }
-    gr.settings.horiz = horiz;
-    gr.settings.vert = vert;
+    gfx.settings.horiz = horiz;
+    gfx.settings.vert = vert;
 }
 
 int textwidth(const char *textstring)
@@ -335,19 +257,19 @@ int textheight(const char *) { return int(heightof()); }
 
 void outtextxy(int x, int y, const char *textstring)
 {
-    if (!grready() || !textstring)
+    if (!gfxready() || !textstring)
         return;
     int64_t w = widthof(textstring), h = heightof();
-    int64_t left = gr.settings.vpleft + int64_t(x);
-    if (gr.settings.horiz == CENTER_TEXT)
+    int64_t left = gfx.settings.vpleft + int64_t(x);
+    if (gfx.settings.horiz == CENTER_TEXT)
         left -= w / 2;
-    else if (gr.settings.horiz == RIGHT_TEXT)
+    else if (gfx.settings.horiz == RIGHT_TEXT)
         left -= w;
     // The baseline's offset below y.
-    int64_t down = gr.settings.vert == TOP_TEXT ? h : gr.settings.vert == CENTER_TEXT ? h / 2 : 0;
-    int64_t baseline = gr.settings.vptop + int64_t(y) + down;
-    if (grslot *slot = slotfor(gr.settings.font))
-        strokedtext(*slot, left, baseline, textstring);
+    int64_t down = gfx.settings.vert == TOP_TEXT ? h : gfx.settings.vert == CENTER_TEXT ? h / 2 : 0;
+    int64_t baseline = gfx.settings.vptop + int64_t(y) + down;
+    if (const strokefont *f = stroked())
+        strokedtext(*f, left, baseline, textstring);
     else
         bitmaptext(left, baseline - h, textstring);
     vidtouch();

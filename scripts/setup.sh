@@ -12,7 +12,7 @@ playpackages="cmake g++ make pkg-config libsdl2-dev hershey-fonts-data"
 # window manager; sound servers of their own; the checks of the desktop files
 # and the Debian package; the fuzzer and valgrind; the browser build and
 # Chromium (a NodeSource nodejs brings its own npm).
-testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev python3"
+testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev python3 python3-pytest"
 testxpackages="xvfb xauth xdotool x11-apps x11-utils openbox"
 testsoundpackages="pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"
 testpackagingpackages="desktop-file-utils appstream lintian man-db dpkg-dev file"

@@ -3,7 +3,8 @@ frame; CPU in the title's pause and at rest on the board, before and after
 a beep, without a sound server and with one of its own (the server's CPU
 counted with the game's); the beeps as the server played them, from its
 null sink's monitor; peak resident memory.
-Usage: gamebench.py TOLVENIX"""
+Usage: gamebench.py TOLVENIX, with tests/support and bench on PYTHONPATH as
+ctest has them."""
 
 import os
 import statistics
@@ -12,13 +13,11 @@ import sys
 import tempfile
 import time
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [os.path.join(here, ".."), os.path.join(here, "..", "..", "tests", "support")]
-from procstat import status  # noqa: E402
-from soundbench import TITLE_FROM, TITLE_TO, cpu, eachserver, report, restandbeeps, silentenv  # noqa: E402
-from xdisplay import findwindow, picture, rootpixels, screenshot, waitfor, xdotool, xenv  # noqa: E402
-
-DARKGRAY, BLACK = 0x555555, 0x000000
+from ega import BLACK, DARKGRAY
+from procstat import status
+from soundbench import TITLE_FROM, TITLE_TO, cpu, eachserver, report, restandbeeps, silentenv
+from waiting import waitfor
+from xdisplay import findwindow, picture, rootpixels, screenshot, xdotool, xenv
 
 
 def titletime(game):

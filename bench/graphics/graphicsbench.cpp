@@ -1,7 +1,7 @@
 // The graphics services' hot paths against a memset of a screenful of
-// bytes, with the ratios the game needs: cleardevice within 1.5 times the
-// memset, the title's fan within 20 times, a ten-character triplex string
-// at size 8 within half of it.
+// bytes: cleardevice, within 1.5 times the memset; the title's fan, drawn
+// once before its pause, and a ten-character triplex string at size 8, a
+// number as the game writes it, as figures.
 
 #include <benchmark/benchmark.h>
 
@@ -106,10 +106,15 @@ int main(int argc, char **argv)
     double reference = reporter.time("memsetvram");
     const struct {
         const char *name;
-        double goal;
-    } goals[] = {{"cleardevice", 1.5}, {"fan", 20}, {"triplexstring", 0.5}};
-    for (const auto &g : goals)
-        if (reference > 0 && reporter.time(g.name) > 0)
-            printf("%-14s %6.2f x memset (goal %g)\n", g.name, reporter.time(g.name) / reference, g.goal);
+        double goal; // 0: a figure alone
+    } ratios[] = {{"cleardevice", 1.5}, {"fan", 0}, {"triplexstring", 0}};
+    for (const auto &r : ratios) {
+        if (reference <= 0 || reporter.time(r.name) <= 0)
+            continue;
+        printf("%-14s %6.2f x memset", r.name, reporter.time(r.name) / reference);
+        if (r.goal > 0)
+            printf(" (goal %g)", r.goal);
+        printf("\n");
+    }
     return 0;
 }

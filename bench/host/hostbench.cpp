@@ -16,14 +16,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/palette.h"
 #include "host/sdl/sdlhost.h"
 #include "mouse/mouse.h"
 
 namespace {
 
 uint8_t vram[VIDWIDTH * VIDHEIGHT];
-uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 int64_t monotonicns(void)
 {
@@ -70,7 +69,7 @@ void pauses(void)
 
 int main(int argc, char **argv)
 {
-    if (vidopen(vram, palette) != 0) {
+    if (vidopen(vram, egapalette) != 0) {
         fprintf(stderr, "no display\n");
         return 1;
     }

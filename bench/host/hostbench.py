@@ -4,7 +4,9 @@
 Usage: hostbench.py HOSTBENCH [REFRESH_HZ]
 
 HOSTBENCH is the hostbench program from the build. It runs under an X server
-of its own (Xvfb), or under TOLVENIX_TEST_DISPLAY when that is set.
+of its own (Xvfb), or under TOLVENIX_TEST_DISPLAY when that is set. The
+modules it shares are found on PYTHONPATH: tests/support and bench, as ctest
+has them.
 
 1. Idle: the program loops as the game does with nothing happening, for 10 s;
    its CPU time comes from /proc/PID/stat.
@@ -31,11 +33,9 @@ import sys
 import threading
 import time
 
-here = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [os.path.join(here, ".."), os.path.join(here, "..", "..", "tests", "support")]
-from procstat import cpuseconds, status  # noqa: E402
-from soundbench import TITLE_FROM, TITLE_TO, cpu, eachserver, report, restandbeeps, silentenv  # noqa: E402
-from xdisplay import desktop, findwindow, xdo, xdotool, xenv  # noqa: E402
+from procstat import cpuseconds, status
+from soundbench import TITLE_FROM, TITLE_TO, cpu, eachserver, report, restandbeeps, silentenv
+from xdisplay import desktop, findwindow, xdo, xdotool, xenv
 
 IDLE_SECONDS = 10
 

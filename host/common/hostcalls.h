@@ -1,6 +1,7 @@
-// The calls of host.h that the windowed hosts (the SDL window, the browser)
-// make alike: hostcalls.cpp builds int33, kbhit, getch, delay and vidtouch on
-// the few things below, which each of those hosts does its own way.
+// The calls of host.h that every host (the SDL window, the browser, the
+// headless test machine) makes alike: hostcalls.cpp builds int33, kbhit,
+// getch, delay and vidtouch on the few things below, which each host does its
+// own way.
 #pragma once
 
 #include "host/common/mousedriver.h"

@@ -1,10 +1,12 @@
 #include "host/headless/headless.h"
 
+#include <cmath>
 #include <deque>
 #include <utility>
 
-#include "host/common/mousedriver.h"
+#include "host/common/hostcalls.h"
 #include "host/common/keys.h"
+#include "host/common/mousedriver.h"
 #include "host/common/pace.h"
 
 namespace {
@@ -27,7 +29,6 @@ struct machinestate {
     int64_t clock = 0;
     int sounding = 0;
     int starved = 0;
-    int64_t kbhits = 0;
     std::vector<hlframe> frames;
     std::vector<hltone> tones;
     std::vector<int64_t> resets;
@@ -67,14 +68,6 @@ void snap(void)
     machine.frames.push_back(f);
 }
 
-// The window closing, as the SDL host has it: a key, and every button let go
-// so that a game waiting for a release does not hang.
-void quit(void)
-{
-    keyput(QUITKEY);
-    drvletgo();
-}
-
 void takenext(void)
 {
     entry e = machine.script.front();
@@ -104,33 +97,27 @@ void takenext(void)
         keyput(e.a);
         break;
     case QUIT:
-        quit();
+        hostquit();
         break;
     }
     paceactivity();
 }
 
-// The game waits for input: the snaps and calls that come up first, then the
-// next input event. With no input left the machine quits, counting it, so
-// that the game ends instead of hanging.
-void wait(void)
+int timedfirst(void) { return !machine.script.empty() && machine.script.front().at >= 0; }
+
+// The game waits for input with nothing else to do: the snaps and calls that
+// come up first, then the next input event. With no input left the machine
+// quits, counting it, so that the game ends instead of hanging.
+void waitforinput(void)
 {
     while (!machine.script.empty() && (machine.script.front().kind == SNAP || machine.script.front().kind == CALL))
         takenext();
     if (machine.script.empty()) {
-        quit();
+        hostquit();
         machine.starved++;
         return;
     }
     takenext();
-}
-
-void hostcall(int call)
-{
-    if (paceidle(call)) {
-        wait();
-        pacewoke();
-    }
 }
 
 } // namespace
@@ -159,7 +146,45 @@ int64_t hlclock(void) { return machine.clock; }
 const uint8_t *hlvram(void) { return machine.vram; }
 const uint32_t *hlpalette(void) { return machine.palette; }
 int hlstarved(void) { return machine.starved; }
-int64_t hlkbhits(void) { return machine.kbhits; }
+
+void hlforget(void)
+{
+    machine.frames.clear();
+    machine.tones.clear();
+    machine.resets.clear();
+}
+
+// Nothing to start: the script is there from the beginning.
+void hoststart(void) {}
+
+// The timed events whose time has come. An untimed event waits for the game
+// to wait, and holds back the timed ones after it.
+void hostevents(void)
+{
+    while (timedfirst() && machine.script.front().at <= machine.clock)
+        takenext();
+}
+
+// Nothing to show: the script's snaps take the frames.
+void hostshow(void) {}
+
+// Without a limit, the game has nothing to do until input comes. With one,
+// it pauses: the clock goes on to the next timed event or the limit.
+void hostwait(double limit)
+{
+    if (limit < 0) {
+        waitforinput();
+        return;
+    }
+    int64_t end = machine.clock + int64_t(std::ceil(limit));
+    if (timedfirst() && machine.script.front().at < end)
+        end = machine.script.front().at;
+    advance(end);
+}
+
+double hostnow(void) { return double(machine.clock); }
+
+void hostreset(pointerstate) { machine.resets.push_back(machine.clock); }
 
 int vidopen(const uint8_t *vram, const uint32_t *palette)
 {
@@ -176,30 +201,6 @@ void vidclose(void)
     machine.palette = nullptr;
 }
 
-void vidtouch(void) { paceactivity(); }
-
-void int33(mouseregs *r)
-{
-    hostcall(int33call(r));
-    if (r->ax == 0)
-        machine.resets.push_back(machine.clock);
-    drvservice(r);
-}
-
-int kbhit(void)
-{
-    machine.kbhits++;
-    hostcall(CALLKBHIT);
-    return keywaiting();
-}
-
-int getch(void)
-{
-    while (!keywaiting())
-        wait();
-    return keytake();
-}
-
 void sound(unsigned hz)
 {
     machine.tones.push_back({machine.clock, hz, 0});
@@ -207,11 +208,3 @@ void sound(unsigned hz)
 }
 
 void nosound(void) { machine.sounding = 0; }
-
-void delay(unsigned ms)
-{
-    int64_t end = machine.clock + int64_t(ms);
-    while (!machine.script.empty() && machine.script.front().at >= 0 && machine.script.front().at <= end)
-        takenext();
-    advance(end);
-}

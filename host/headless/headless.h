@@ -1,6 +1,8 @@
 // The headless machine: the host that tests run the game on. No window and no
 // real time: a virtual clock, input from a script the test fills, and records
-// of what the machine showed and sounded.
+// of what the machine showed and sounded. The game's calls are the ones every
+// host shares, made over this machine's script and clock: a quit cuts the
+// program's pauses short here as in a window.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +17,9 @@ void hlsetmouse(int present);
 
 // The script. Events are taken in the order they were added. An event without
 // a time is delivered when the game next waits for input with nothing else to
-// do; an event given a time with hlat is delivered when the virtual clock
-// reaches that time, during a delay or a wait.
+// do; an event given a time with hlat is delivered once the virtual clock has
+// reached that time, at the game's next call or during a delay or a wait,
+// which jumps the clock to it.
 void hlat(int64_t ms);          // the next event added happens at virtual time ms
 void hlmove(int x, int y);      // the pointer put at game pixel (x, y), counting nothing
 void hlmickeys(int dx, int dy); // the mouse moved by that many mickeys
@@ -42,12 +45,14 @@ struct hltone {
 
 const std::vector<hlframe> &hlframes(void);
 const std::vector<hltone> &hltones(void);
-const std::vector<int64_t> &hlresets(void); // virtual times of the mouse driver's resets
+const std::vector<int64_t> &hlresets(void); // virtual times of the mouse driver's resets that found a mouse
 int64_t hlclock(void);                      // virtual milliseconds since start
 const uint8_t *hlvram(void);                // the video memory lent by vidopen, or null
 const uint32_t *hlpalette(void);            // the palette lent by vidopen, or null
 int hlstarved(void);                        // times the game waited on an empty script
-int64_t hlkbhits(void);                     // kbhit calls so far: the play loop makes one a pass
+// The frames, tones and resets recorded so far let go, so that a long run
+// can check them as it goes and the records stay small.
+void hlforget(void);
 
 // When the game waits with no input left in the script, the machine does as
 // hlquit does, so that the game ends instead of hanging, and counts it.

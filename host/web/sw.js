@@ -4,7 +4,7 @@
 // copy answers when the network does not.
 'use strict';
 
-const files = ['./', 'index.html', 'tolvenix.js', 'tolvenix.wasm', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+const files = ['./', 'index.html', 'tolvenix.js', 'tolvenix.wasm', 'manifest.webmanifest', '192.png', '512.png'];
 
 self.addEventListener('install', (e) => {
   e.waitUntil(caches.open('tolvenix').then((cache) => cache.addAll(files)).then(() => self.skipWaiting()));

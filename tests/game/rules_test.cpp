@@ -204,6 +204,19 @@ TEST(title, laststhefullfivesecondsbeforethemouse)
     EXPECT_EQ(s.frames[0].palette[0], egacolour(DARKGRAY));
 }
 
+// As a window closed during the title: the game ends then, not when the
+// title would have.
+TEST(title, aquitendsitandthegame)
+{
+    session s = playsession([] {
+        hlat(1000);
+        hlquit();
+    });
+    endednormally(s);
+    EXPECT_EQ(s.clock, 1000);
+    EXPECT_EQ(s.resets, (std::vector<int64_t>{1000, 1000}));
+}
+
 TEST(failures, nodisplay)
 {
     session s = playsession([] { hlsetdisplay(0); });

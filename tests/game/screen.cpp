@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "graphics/graphics.h"
+#include "graphics/palette.h"
 
 namespace {
 
@@ -103,10 +104,4 @@ bool boxshows(const hlframe &f, rect box, const std::string &text)
     return true;
 }
 
-uint32_t egacolour(int c)
-{
-    static const uint32_t ega[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-    return ega[c];
-}
+uint32_t egacolour(int c) { return egapalette[c]; }

@@ -1,6 +1,7 @@
 // Finding the stroked fonts, and the default font at size 1 when they can't
-// be had. These tests run on services built to find no fonts of the
-// system's, so that initgraph's folder is the only place fonts come from.
+// be had. These tests name a folder that is not there as the system's, as
+// on a machine without the font package, so that initgraph's folder is the
+// only place fonts come from.
 
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ std::string folder(const char *name)
 
 void entergraphics(const std::string &path)
 {
+    setsystemfontdir((fs::path(testing::TempDir()) / "tolvenixfonts" / "uninstalled").c_str());
     hlsetdisplay(1);
     int driver = DETECT, mode = 0;
     initgraph(&driver, &mode, path.c_str());
@@ -81,10 +83,9 @@ TEST(fontfiles, passedovereverywhereisnotfound)
     checkfallback(grFontNotFound, "Font file not found (rowmant.jhf)");
 }
 
-// A glyph whose strokes walk too many pixels to keep as its picture is drawn
-// from its strokes each time: here 'H' goes over one stroke 997 times and
+// A glyph of a hostile font that goes over one stroke 997 times, here 'H',
 // draws just what 'I', the stroke once, does.
-TEST(fontfiles, glyphtooheavytokeepisdrawnthesame)
+TEST(fontfiles, repeatedstrokesdrawthesame)
 {
     std::string dir = folder("heavy"), font;
     for (int i = 0; i < 'H' - 32; i++)

@@ -220,14 +220,14 @@ void checksteps(segment s, rect vp, int colour)
                         << "," << vp.top << " to " << vp.right << "," << vp.bottom;
 }
 
-// Every step exactly, clipped or not, for lines short and long through the
-// viewport: the longest, from far outside, take the slow exact walk, the
-// others the fast one, and both must round every step alike, ties included.
+// Every step exactly, clipped or not, ties included, for lines short and
+// long through the viewport: a line from far outside begins its walk at its
+// first step inside, which must land where the whole line's walk would.
 TEST_F(lines, everystepistheroundedtrueline)
 {
     // Ten million steps long, with a step of the largest fraction 400 steps
-    // into the screen, where a fixed-point walk would have gathered enough
-    // error to round up.
+    // into the screen, where a walk that gathered error on the way would
+    // round up.
     checksteps({-1887268, -566133, 8112751, 2434154}, wholescreen, WHITE);
 
     const rect viewports[] = {wholescreen, {150, 100, 420, 330}, {0, 0, 0, 479}, {37, 211, 39, 212}};

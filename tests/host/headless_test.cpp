@@ -1,5 +1,7 @@
 // The headless machine itself: its virtual clock, the script, the records it
-// keeps, and the display and mouse it can be told it lacks.
+// keeps, and the display and mouse it can be told it lacks; and the host
+// calls every host shares as they run on it: when a polling loop waits, and
+// what a quit cuts short.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -113,25 +115,90 @@ TEST_F(script, eachwaitdeliversoneevent)
 
 TEST_F(script, anemptyscriptquitsandcountsit)
 {
-    starvesexpected = 2;
-    hlpress(0);
-    settle();
-    while (leftbutton()) {
-    }
-    EXPECT_EQ(getch(), QUITKEY);
-    EXPECT_EQ(getch(), QUITKEY) << "getch with nothing left quits as well";
+    asaprogram([] {
+        int starved = hlstarved();
+        hlpress(0);
+        settle();
+        while (leftbutton()) {
+        }
+        EXPECT_EQ(getch(), QUITKEY);
+        EXPECT_EQ(getch(), QUITKEY) << "getch with nothing left quits as well";
+        EXPECT_EQ(hlstarved() - starved, 2);
+        int64_t t = hlclock();
+        delay(100);
+        EXPECT_EQ(hlclock(), t) << "a pause after it ends at once";
+    });
 }
 
 TEST_F(script, quittypesakeyandletsthebuttonsgo)
 {
-    hlpress(0);
-    hlpress(1);
-    hlquit();
-    while (!kbhit()) {
-    }
-    EXPECT_EQ(getch(), QUITKEY);
-    EXPECT_EQ(ask(3).bx, 0);
+    asaprogram([] {
+        hlpress(0);
+        hlpress(1);
+        hlquit();
+        while (!kbhit()) {
+        }
+        EXPECT_EQ(getch(), QUITKEY);
+        EXPECT_EQ(ask(3).bx, 0);
+    });
 }
+
+TEST_F(script, aquitcutsthepauseitcomesinandthoseafteritshort)
+{
+    asaprogram([] {
+        int64_t t = hlclock();
+        hlat(t + 1000);
+        hlquit();
+        delay(5000);
+        EXPECT_EQ(hlclock(), t + 1000);
+        EXPECT_EQ(getch(), QUITKEY);
+        delay(100);
+        EXPECT_EQ(hlclock(), t + 1000);
+    });
+}
+
+struct pacecase {
+    int64_t at;   // ms from now the key is scripted for, or -1: untimed
+    int drawn;    // passes that draw before the loop is left idle
+    int passes;   // until the key test finds the key
+    int64_t took; // virtual ms it took
+};
+
+void PrintTo(const pacecase &c, std::ostream *os)
+{
+    *os << (c.at < 0 ? "untimed" : "at" + std::to_string(c.at)) << "drawn" << c.drawn;
+}
+
+class pacing : public onmachine, public testing::WithParamInterface<pacecase> {};
+
+// The play loop's calls, readmouse then the key test, drawing in the first
+// passes, until a key is waiting: an idle loop waits for input once its
+// calls have gone round twice alike, a loop that draws never waits, and an
+// event whose time has come needs no wait.
+TEST_P(pacing, theplayloopwaitsonlywhenidle)
+{
+    pacecase c = GetParam();
+    int64_t t = hlclock();
+    if (c.at >= 0)
+        hlat(t + c.at);
+    hlkey('k');
+    int pass = 1;
+    for (;; pass++) {
+        mousestate sample;
+        readmouse(&sample);
+        if (pass <= c.drawn)
+            vidtouch();
+        if (kbhit())
+            break;
+    }
+    EXPECT_EQ(pass, c.passes);
+    EXPECT_EQ(hlclock() - t, c.took);
+    EXPECT_EQ(getch(), 'k');
+}
+
+INSTANTIATE_TEST_SUITE_P(hostcalls, pacing,
+                         testing::Values(pacecase{-1, 0, 3, 0}, pacecase{-1, 100, 102, 0}, pacecase{300, 0, 3, 300},
+                                         pacecase{0, 0, 1, 0}));
 
 TEST(keybuffer, holdsfifteenkeysanddropsthenext)
 {

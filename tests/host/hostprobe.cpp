@@ -14,14 +14,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/palette.h"
 #include "host/host.h"
 
 namespace {
 
 uint8_t vram[VIDWIDTH * VIDHEIGHT];
 int displayopen = 0;
-uint32_t palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 mouseregs service(int16_t ax, int16_t bx = 0)
 {
@@ -73,7 +72,7 @@ int main()
     for (int y = 0; y < VIDHEIGHT; y++)
         for (int x = 0; x < VIDWIDTH; x++)
             vram[y * VIDWIDTH + x] = uint8_t(x / 40);
-    if (vidopen(vram, palette) != 0) {
+    if (vidopen(vram, egapalette) != 0) {
         puts("nodisplay");
         return 0;
     }

@@ -1,5 +1,10 @@
 #include "tests/host/machine.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "host/common/mousedriver.h"
 #include "host/common/keys.h"
 
@@ -32,6 +37,21 @@ hlframe snapnow(void)
     return hlframes().back();
 }
 
+void asaprogram(const std::function<void()> &body)
+{
+    fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        fflush(stdout);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    bool passed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    EXPECT_TRUE(passed) << "the program failed, as it printed above";
+}
+
 void onmachine::SetUp()
 {
     hlsetmouse(1);
@@ -44,5 +64,5 @@ void onmachine::SetUp()
 void onmachine::TearDown()
 {
     EXPECT_FALSE(keywaiting()) << "a test left a key in the buffer";
-    EXPECT_EQ(hlstarved() - starvedbefore, starvesexpected);
+    EXPECT_EQ(hlstarved(), starvedbefore) << "a wait found the script empty";
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/headless/headless.h"
 
 // One service call; the drawing before it is what a game does between its
@@ -18,13 +20,17 @@ void settle(void);
 // The state of the pointer as the machine would show it now.
 hlframe snapnow(void);
 
+// Runs body in a copy of the process, as a program of its own, for a test
+// that quits: a quit lasts for the rest of a program, as it does on every
+// host. What fails in the copy is printed there and fails the test.
+void asaprogram(const std::function<void()> &body);
+
 // Checks at the end that the test used up its script and its keys: no wait
-// ran dry, unless the test says it expects that many to.
+// ran dry.
 class onmachine : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    int starvesexpected = 0;
 
 private:
     int starvedbefore = 0;

@@ -1,33 +1,20 @@
-#!/usr/bin/env python3
-"""The SDL host in a real X server, driven by xdotool.
-
-Usage: sdlhost_test.py PROBE CASE, with the X server's name in the
-environment variable TOLVENIX_TEST_DISPLAY. PROBE is the hostprobe program;
-CASE is one of the functions named in CASES below.
-"""
+"""The SDL host in a real X server, driven by xdotool: the hostprobe program
+opens its window and answers on its standard output, a line for each line
+asked on its standard input, what the host calls give."""
 
 import os
 import select
 import signal
 import struct
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from soundserver import recording, soundserver, tones  # noqa: E402
-from xdisplay import (TIMEOUT, closewindow, connection, desktop, findwindow, geometry, noxenv, pointer,  # noqa: E402
-                      push, screenshot, xdotool, xenv)
-
-
-def fail(message):
-    sys.exit("FAIL: " + message)
-
-
-def check(condition, message):
-    if not condition:
-        fail(message)
+from ega import BLACK, PALETTE, WHITE
+from soundserver import recording, soundserver, tones
+from waiting import until
+from xdisplay import (TIMEOUT, closewindow, desktop, findwindow, geometry, noxenv, pointat, pointer, push,
+                      screenshot, xdotool, xenv)
 
 
 def probeenv():
@@ -48,9 +35,9 @@ def start(probepath, env):
 def readline(p):
     while b"\n" not in p["unread"]:
         ready, _, _ = select.select([p["proc"].stdout], [], [], TIMEOUT)
-        check(ready, "the probe did not answer in time")
+        assert ready, "the probe did not answer in time"
         chunk = os.read(p["proc"].stdout.fileno(), 4096)
-        check(chunk, f"the probe ended (status {p['proc'].poll()})")
+        assert chunk, f"the probe ended (status {p['proc'].poll()})"
         p["unread"] += chunk
     line, _, p["unread"] = p["unread"].partition(b"\n")
     return line.decode().strip()
@@ -58,7 +45,7 @@ def readline(p):
 
 def openwindow(probepath, env=None):
     p = start(probepath, env or probeenv())
-    check(p["first"] == "ready", f"the probe said {p['first']!r}, not ready")
+    assert p["first"] == "ready", f"the probe said {p['first']!r}, not ready"
     p["window"] = findwindow(p["proc"], TIMEOUT)
     return p
 
@@ -78,30 +65,25 @@ def state(p):
     return {"pos": (x, y), "buttons": buttons, "mickeys": (mx, my), "key": key}
 
 
-def until(p, wanted, what):
-    """Asks for the state until wanted(state) holds; returns the last state,
+def waitstate(p, wanted, what):
+    """Asks for the state until wanted(state) holds; gives the last state,
     with the mickeys of all the states read on the way."""
     total = [0, 0]
-    deadline = time.monotonic() + TIMEOUT
-    while True:
+
+    def look():
         s = state(p)
         total[0] += s["mickeys"][0]
         total[1] += s["mickeys"][1]
-        if wanted(s):
-            s["mickeys"] = tuple(total)
-            return s
-        if time.monotonic() > deadline:
-            fail(f"waiting for {what}, the state stayed {s}")
-        time.sleep(0.01)
+        return s
+    s = until(look, wanted, TIMEOUT, what, pause=0.01)
+    s["mickeys"] = tuple(total)
+    return s
 
 
 def moveto(p, x, y):
-    xdotool("mousemove", "--window", p["window"], "--sync", x, y)
-
-
-def pointerat(p, x, y):
-    moveto(p, x, y)
-    return until(p, lambda s: True, "any state")
+    """The desktop pointer at window point (x, y)."""
+    wx, wy, _, _ = geometry(p["window"])
+    pointat(wx + x, wy + y)
 
 
 def resize(p, w, h):
@@ -112,76 +94,72 @@ def shows(p, expected, what):
     """Waits until the window shows the expected colours at the given window
     pixels. The probe presents a frame only in a host call, so each look is
     preceded by a call a refresh later."""
-    deadline = time.monotonic() + TIMEOUT
-    while True:
+    def look():
         time.sleep(0.05)
         state(p)
         shot = screenshot(p["window"])
-        seen = {xy: shot.at(*xy) for xy in expected}
-        if seen == expected:
-            return
-        if time.monotonic() > deadline:
-            fail(f"{what}: wanted {expected}, saw {seen}")
+        return {xy: shot.at(*xy) for xy in expected}
+    until(look, lambda seen: seen == expected, TIMEOUT, what, pause=0)
 
 
 # The cases.
 
-def scale2(probe):
+def test_scale2(probe):
     """On a 1920x1080 desktop the window opens at 2x; window pixels map to
     game pixels by halves."""
     p = openwindow(probe)
     x, y, w, h = geometry(p["window"])
-    check((w, h) == (1280, 960), f"the window is {w}x{h}, not 1280x960")
+    assert (w, h) == (1280, 960), f"the window is {w}x{h}, not 1280x960"
     for (wx, wy), want in [((0, 0), (0, 0)), ((201, 101), (100, 50)), ((1279, 959), (639, 479)),
                            ((641, 481), (320, 240)), ((3, 1), (1, 0))]:
         moveto(p, wx, wy)
-        until(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
+        waitstate(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
     moveto(p, 200, 100)
-    until(p, lambda s: s["pos"] == (100, 50), "the pointer at (100, 50)")
+    waitstate(p, lambda s: s["pos"] == (100, 50), "the pointer at (100, 50)")
     # Off the window, the last position stays.
     outside = (x - 5, y + 10) if x >= 5 else (x + w + 5, y + 10)
-    xdotool("mousemove", "--sync", *outside)
+    pointat(*outside)
     xdotool("getmouselocation")
     for _ in range(3):
         s = state(p)
-        check(s["pos"] == (100, 50), f"off the window the pointer went to {s['pos']}")
+        assert s["pos"] == (100, 50), f"off the window the pointer went to {s['pos']}"
     finish(p)
 
 
-def scale1(probe):
+def test_scale1(probe):
     """At 1x the mapping is one to one; a larger window letterboxes the
     picture, and the letterbox clamps."""
     p = openwindow(probe)
     resize(p, 640, 480)
     for (wx, wy), want in [((10, 20), (10, 20)), ((639, 479), (639, 479)), ((320, 240), (320, 240))]:
         moveto(p, wx, wy)
-        until(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
+        waitstate(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
     resize(p, 800, 600)
     for (wx, wy), want in [((80, 60), (0, 0)), ((85, 70), (5, 10)), ((10, 10), (0, 0)),
                            ((799, 599), (639, 479)), ((500, 590), (420, 479))]:
         moveto(p, wx, wy)
-        until(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
+        waitstate(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
     finish(p)
 
 
-def buttons(probe):
+def test_buttons(probe):
     """Left and right, each on its own bit; the middle is not reported."""
     p = openwindow(probe)
     moveto(p, 200, 100)
-    until(p, lambda s: s["pos"] == (100, 50), "the pointer at (100, 50)")
+    waitstate(p, lambda s: s["pos"] == (100, 50), "the pointer at (100, 50)")
     for action, button, want in [("mousedown", 1, 1), ("mousedown", 3, 3), ("mouseup", 1, 2), ("mouseup", 3, 0)]:
         xdotool(action, button)
-        until(p, lambda s: s["buttons"] == want, f"buttons {want} after {action} {button}")
-    check(ask(p, "press 0") == "0 1 100 50", "one left press at (100, 50)")
-    check(ask(p, "press 0") == "0 0 100 50", "the left press count cleared on asking")
-    check(ask(p, "press 1") == "0 1 100 50", "one right press at (100, 50)")
+        waitstate(p, lambda s: s["buttons"] == want, f"buttons {want} after {action} {button}")
+    assert ask(p, "press 0") == "0 1 100 50", "one left press at (100, 50)"
+    assert ask(p, "press 0") == "0 0 100 50", "the left press count cleared on asking"
+    assert ask(p, "press 1") == "0 1 100 50", "one right press at (100, 50)"
     xdotool("mousedown", 2)
     xdotool("mousedown", 1)
-    until(p, lambda s: s["buttons"] == 1, "the left button alone after middle and left")
-    check(ask(p, "press 1").split()[1] == "0", "the middle button counted as the right")
+    waitstate(p, lambda s: s["buttons"] == 1, "the left button alone after middle and left")
+    assert ask(p, "press 1").split()[1] == "0", "the middle button counted as the right"
     xdotool("mouseup", 2)
     xdotool("mouseup", 1)
-    until(p, lambda s: s["buttons"] == 0, "no button")
+    waitstate(p, lambda s: s["buttons"] == 0, "no button")
     finish(p)
 
 
@@ -204,29 +182,28 @@ def settled(p):
         total = [total[0] + s["mickeys"][0], total[1] + s["mickeys"][1]]
         quiet = 0 if moved else quiet + 1
         last = s
-        check(time.monotonic() < deadline, "the motion did not settle")
+        assert time.monotonic() < deadline, "the motion did not settle"
         time.sleep(0.02)
     last["mickeys"] = tuple(total)
     return last
 
 
 def waittitle(p, wanted, what):
-    deadline = time.monotonic() + TIMEOUT
-    while title(p) != wanted:
-        check(time.monotonic() < deadline, f"{what}: the title stayed {title(p)!r}")
+    def look():
         state(p)
-        time.sleep(0.02)
+        return title(p)
+    until(look, lambda t: t == wanted, TIMEOUT, f"the title {wanted!r} after {what}", pause=0.02)
 
 
 def capture(p):
     """Resets the driver as the game does when its board comes up, and
     waits for the window to say that the mouse is captured."""
-    check(ask(p, "reset") == "-1 2", "the reset reports a mouse with two buttons")
+    assert ask(p, "reset") == "-1 2", "the reset reports a mouse with two buttons"
     waittitle(p, CAPTURED, "the reset")
     return settled(p)
 
 
-def captured(probe):
+def test_captured(probe):
     """The reset captures the mouse: each unit of the device's motion is one
     mickey at 1x and at 2x, counted on past the window's edge, where the
     driver's pointer stops; back up, the counts come back exactly."""
@@ -235,28 +212,28 @@ def captured(probe):
         resize(p, *size)
         moveto(p, 10, 10)
         s = capture(p)
-        check(s["pos"] == (320, 240) and s["mickeys"] == (0, 0), f"after the reset the state is {s}")
+        assert s["pos"] == (320, 240) and s["mickeys"] == (0, 0), f"after the reset the state is {s}"
         push(0, 1)
         s = settled(p)
-        check(s["mickeys"] == (0, 1), f"{size}: one unit down gave {s['mickeys']} mickeys")
+        assert s["mickeys"] == (0, 1), f"{size}: one unit down gave {s['mickeys']} mickeys"
         push(1, 0)
         s = settled(p)
-        check(s["mickeys"] == (1, 0) and s["pos"] == (321, 240), f"{size}: one unit across gave {s}")
+        assert s["mickeys"] == (1, 0) and s["pos"] == (321, 240), f"{size}: one unit across gave {s}"
         push(0, 20, 100)
         s = settled(p)
-        check(s["mickeys"] == (0, 2000), f"{size}: 2000 units down gave {s['mickeys']} mickeys")
-        check(s["pos"] == (321, 479), f"{size}: the pointer is at {s['pos']}, not stopped at the bottom")
+        assert s["mickeys"] == (0, 2000), f"{size}: 2000 units down gave {s['mickeys']} mickeys"
+        assert s["pos"] == (321, 479), f"{size}: the pointer is at {s['pos']}, not stopped at the bottom"
         x, y, w, h = geometry(p["window"])
         px, py = pointer()
-        check(x <= px < x + w and y <= py < y + h, f"{size}: the desktop pointer left the window: {(px, py)}")
+        assert x <= px < x + w and y <= py < y + h, f"{size}: the desktop pointer left the window: {(px, py)}"
         push(0, -20, 100)
         s = settled(p)
-        check(s["mickeys"] == (0, -2000), f"{size}: 2000 units up gave {s['mickeys']} mickeys")
-        check(s["pos"] == (321, 0), f"{size}: the pointer is at {s['pos']}, not at the top")
+        assert s["mickeys"] == (0, -2000), f"{size}: 2000 units up gave {s['mickeys']} mickeys"
+        assert s["pos"] == (321, 0), f"{size}: the pointer is at {s['pos']}, not at the top"
         finish(p)
 
 
-def freeing(probe):
+def test_freeing(probe):
     """A middle click frees the mouse where the game's pointer is; free, the
     desktop pointer leaves and comes back counting nothing for the way round
     outside, and a left click captures it again, acting where it is."""
@@ -265,149 +242,145 @@ def freeing(probe):
     capture(p)
     push(-100, 100)
     s = settled(p)
-    check(s["pos"] == (220, 290), f"the pointer went to {s['pos']}")
+    assert s["pos"] == (220, 290), f"the pointer went to {s['pos']}"
     xdotool("click", 2)
     waittitle(p, "Tolvenix", "a middle click")
-    check(pointer() == (x + 441, y + 581), f"freed, the desktop pointer is at {pointer()}, not on game (220, 290)")
-    check(settled(p)["mickeys"] == (0, 0), "freeing the mouse counted motion")
+    assert pointer() == (x + 441, y + 581), f"freed, the desktop pointer is at {pointer()}, not on game (220, 290)"
+    assert settled(p)["mickeys"] == (0, 0), "freeing the mouse counted motion"
     # Free: one desktop pixel is one mickey, the pointer where the desktop's is.
     push(10, 6)
     s = settled(p)
-    check(s["mickeys"] == (10, 6) and s["pos"] == (225, 293), f"free, 10 and 6 pixels gave {s}")
+    assert s["mickeys"] == (10, 6) and s["pos"] == (225, 293), f"free, 10 and 6 pixels gave {s}"
     # Out of the window and back elsewhere.
-    xdotool("mousemove", "--sync", x + w + 50, y + 10)
-    check(pointer() == (x + w + 50, y + 10), "the freed desktop pointer could not leave the window")
+    pointat(x + w + 50, y + 10)
+    assert pointer() == (x + w + 50, y + 10), "the freed desktop pointer could not leave the window"
     state(p)
-    xdotool("mousemove", "--sync", x + 600, y + 400)
+    pointat(x + 600, y + 400)
     s = settled(p)
-    check(s["mickeys"] == (0, 0) and s["pos"] == (300, 200), f"leaving and coming back gave {s}")
+    assert s["mickeys"] == (0, 0) and s["pos"] == (300, 200), f"leaving and coming back gave {s}"
     xdotool("mousedown", 1)
-    s = until(p, lambda s: s["buttons"] == 1, "the left button held")
-    check(s["pos"] == (300, 200), f"the click that captures acted at {s['pos']}")
+    s = waitstate(p, lambda s: s["buttons"] == 1, "the left button held")
+    assert s["pos"] == (300, 200), f"the click that captures acted at {s['pos']}"
     xdotool("mouseup", 1)
     waittitle(p, CAPTURED, "a left click while free")
-    check(ask(p, "press 0") == "0 1 300 200", "one left press where the pointer was")
+    assert ask(p, "press 0") == "0 1 300 200", "one left press where the pointer was"
     push(0, 10)
     s = settled(p)
-    check(s["mickeys"] == (0, 10) and s["pos"] == (300, 205), f"captured again, 10 units down gave {s}")
+    assert s["mickeys"] == (0, 10) and s["pos"] == (300, 205), f"captured again, 10 units down gave {s}"
     finish(p)
 
 
-def letgo(probe):
+def test_letgo(probe):
     """The reset that ends the game, and closing the display, let the
-    desktop pointer go where the game's pointer was, not at the centre.
-    A connection of the test's own is held meanwhile: an X server that
-    loses its last client starts afresh, with its pointer in the middle."""
-    with connection():
-        for ending in ["reset", "vidclose"]:
-            p = openwindow(probe)
-            x, y, w, h = geometry(p["window"])
-            capture(p)
-            push(-300, -400)
-            s = settled(p)
-            check(s["pos"] == (20, 40), f"the pointer went to {s['pos']}")
-            if ending == "reset":
-                check(ask(p, "reset") == "-1 2", "the second reset found no mouse")
-            else:
-                check(ask(p, "vidclose") == "ok", "the display did not close")
-            check(pointer() == (x + 41, y + 81), f"after the {ending} the desktop pointer is at {pointer()}")
-            if ending == "reset":
-                check(title(p) == "Tolvenix", f"after the last reset the title is {title(p)!r}")
-            finish(p)
+    desktop pointer go where the game's pointer was, not at the centre."""
+    for ending in ["reset", "vidclose"]:
+        p = openwindow(probe)
+        x, y, w, h = geometry(p["window"])
+        capture(p)
+        push(-300, -400)
+        s = settled(p)
+        assert s["pos"] == (20, 40), f"the pointer went to {s['pos']}"
+        if ending == "reset":
+            assert ask(p, "reset") == "-1 2", "the second reset found no mouse"
+        else:
+            assert ask(p, "vidclose") == "ok", "the display did not close"
+        assert pointer() == (x + 41, y + 81), f"after the {ending} the desktop pointer is at {pointer()}"
+        if ending == "reset":
+            assert title(p) == "Tolvenix", f"after the last reset the title is {title(p)!r}"
+        finish(p)
 
 
-def keys(probe):
+def test_keys(probe):
     """Keys go into the buffer; lone modifiers and Alt+Enter do not."""
     p = openwindow(probe)
     xdotool("windowfocus", "--sync", p["window"])
     for key, code in [("a", 97), ("Return", 13), ("Escape", 27), ("F1", 256 + 58)]:
         xdotool("key", key)
-        check(ask(p, "key") == str(code), f"{key} did not give {code}")
+        assert ask(p, "key") == str(code), f"{key} did not give {code}"
     for lone in ["shift", "ctrl", "alt", "super", "Caps_Lock", "Num_Lock", "alt+Return"]:
         # A key after it shows whether it put anything in the buffer first.
         xdotool("key", lone, "b")
         got = ask(p, "key")
-        check(got == "98", f"{lone} put {got} in the buffer")
-        check(state(p)["key"] == 0, f"{lone} put a key in the buffer")
+        assert got == "98", f"{lone} put {got} in the buffer"
+        assert state(p)["key"] == 0, f"{lone} put a key in the buffer"
         if lone == "Caps_Lock" or lone == "Num_Lock":
             xdotool("key", lone)
     finish(p)
 
 
-def close(probe):
+def test_close(probe):
     """Closing the window types a key and lets go of the buttons."""
     p = openwindow(probe)
     moveto(p, 200, 100)
     xdotool("mousedown", 1)
-    until(p, lambda s: s["buttons"] == 1, "the left button held")
+    waitstate(p, lambda s: s["buttons"] == 1, "the left button held")
     closewindow(p["window"])
-    s = until(p, lambda s: s["key"] == 1, "a key after closing the window")
-    check(s["buttons"] == 0, "the button is still held after closing the window")
-    check(ask(p, "key") == "27", "closing the window typed Esc")
+    s = waitstate(p, lambda s: s["key"] == 1, "a key after closing the window")
+    assert s["buttons"] == 0, "the button is still held after closing the window"
+    assert ask(p, "key") == "27", "closing the window typed Esc"
     xdotool("mouseup", 1)
     finish(p)
 
 
-def signals(probe):
+def test_signals(probe):
     """SIGTERM and SIGINT do as closing the window does, and still type a
     key once the display is closed, while the key read waits."""
     for sig in [signal.SIGTERM, signal.SIGINT]:
         p = openwindow(probe)
         moveto(p, 200, 100)
         xdotool("mousedown", 1)
-        until(p, lambda s: s["buttons"] == 1, "the left button held")
+        waitstate(p, lambda s: s["buttons"] == 1, "the left button held")
         p["proc"].send_signal(sig)
-        s = until(p, lambda s: s["key"] == 1, f"a key after {sig.name}")
-        check(s["buttons"] == 0, f"the button is still held after {sig.name}")
-        check(ask(p, "key") == "27", f"{sig.name} typed Esc")
+        s = waitstate(p, lambda s: s["key"] == 1, f"a key after {sig.name}")
+        assert s["buttons"] == 0, f"the button is still held after {sig.name}"
+        assert ask(p, "key") == "27", f"{sig.name} typed Esc"
         xdotool("mouseup", 1)
-        check(ask(p, "vidclose") == "ok", "the display did not close")
+        assert ask(p, "vidclose") == "ok", "the display did not close"
         p["proc"].stdin.write(b"key\n")
         time.sleep(0.2)
         p["proc"].send_signal(sig)
-        check(readline(p) == "27", f"{sig.name} with the display closed typed Esc")
+        assert readline(p) == "27", f"{sig.name} with the display closed typed Esc"
         finish(p)
 
 
-def picture(probe):
+def test_picture(probe):
     """The picture at 2x, the host's own arrow over it only while shown, and
     the letterbox in black."""
     p = openwindow(probe)
-    colour = [0x000000, 0x0000AA, 0x00AA00]
     # Game (45, 150) is in the band of colour 1; the arrow's tip at game
     # (100, 50) is black, game (101, 55) inside it white, over band 2.
     ask(p, "show")
     moveto(p, 200, 100)
-    shows(p, {(90, 300): colour[1], (200, 100): 0x000000, (202, 110): 0xFFFFFF}, "the arrow shown")
+    shows(p, {(90, 300): PALETTE[1], (200, 100): BLACK, (202, 110): WHITE}, "the arrow shown")
     ask(p, "hide")
-    shows(p, {(200, 100): colour[2], (202, 110): colour[2]}, "the arrow hidden")
+    shows(p, {(200, 100): PALETTE[2], (202, 110): PALETTE[2]}, "the arrow hidden")
     resize(p, 800, 600)
-    shows(p, {(10, 10): 0x000000, (125, 65): colour[1], (790, 590): 0x000000}, "the letterboxed picture")
+    shows(p, {(10, 10): BLACK, (125, 65): PALETTE[1], (790, 590): BLACK}, "the letterboxed picture")
     finish(p)
 
 
-def screenless(probe):
+def test_screenless(probe):
     """A screenless video driver asked for by name opens, but reports no
     mouse."""
     for driver in ["dummy", "offscreen"]:
         env = probeenv()
         env["SDL_VIDEODRIVER"] = driver
         p = start(probe, env)
-        check(p["first"] == "ready", f"{driver}: the probe said {p['first']!r}")
+        assert p["first"] == "ready", f"{driver}: the probe said {p['first']!r}"
         got = ask(p, "reset")
-        check(got == "0 0", f"{driver}: the reset answered {got}, not 'no mouse'")
+        assert got == "0 0", f"{driver}: the reset answered {got}, not 'no mouse'"
         finish(p)
 
 
-def nodisplay(probe):
+def test_nodisplay(probe):
     """With no display at all, opening the display fails, even though SDL
     falls back on a screenless driver by itself."""
     p = start(probe, noxenv())
-    check(p["first"] == "nodisplay", f"with no display the probe said {p['first']!r}")
+    assert p["first"] == "nodisplay", f"with no display the probe said {p['first']!r}"
     p["proc"].wait(TIMEOUT)
 
 
-def tone(probe):
+def test_tone(probe):
     """The speaker's square wave, recorded by SDL's disk audio driver: the
     asked frequency at about -12 dBFS, silence around it."""
     with tempfile.TemporaryDirectory() as folder:
@@ -418,58 +391,61 @@ def tone(probe):
         p = openwindow(probe, env)
         # Audio starts in the first long pause, as in the game's title; the
         # device opens with the tone, its first buffer silent.
-        check(ask(p, "pause 600") == "ok", "the pause did not finish")
-        check(ask(p, "tone 1000 200") == "ok", "the tone did not finish")
+        assert ask(p, "pause 600") == "ok", "the pause did not finish"
+        assert ask(p, "tone 1000 200") == "ok", "the tone did not finish"
+        # The device plays what it holds ahead of the tone's end, and the
+        # silence after it, only while the probe runs on.
+        assert ask(p, "pause 300") == "ok", "the pause did not finish"
         finish(p)
         with open(path, "rb") as f:
             raw = f.read()
     samples = struct.unpack(f"<{len(raw) // 2}h", raw[:len(raw) // 2 * 2])
     sounding = [i for i, v in enumerate(samples) if v]
-    check(sounding, "nothing sounded")
+    assert sounding, "nothing sounded"
     wave = samples[sounding[0]:sounding[-1] + 1]
-    check(set(wave) == {8231, -8231}, f"the tone is not a square wave at 8231: {sorted(set(wave))[:6]}")
-    check(samples[0] == 0 and samples[-1] == 0, "no silence before and after the tone")
+    assert set(wave) == {8231, -8231}, f"the tone is not a square wave at 8231: {sorted(set(wave))[:6]}"
+    assert samples[0] == 0 and samples[-1] == 0, "no silence before and after the tone"
     rises = sum(1 for a, b in zip(wave, wave[1:]) if a < 0 < b)
     seconds = len(wave) / 48000
     hz = rises / seconds
-    check(abs(hz - 1000) < 20, f"the tone is at {hz:.0f} Hz")
+    assert abs(hz - 1000) < 20, f"the tone is at {hz:.0f} Hz"
 
 
-def silence(probe):
+def test_silence(probe):
     """No audio device: the tone is silent and nothing else changes."""
     p = openwindow(probe)
-    check(ask(p, "tone 440 50") == "ok", "the tone did not finish")
+    assert ask(p, "tone 440 50") == "ok", "the tone did not finish"
     moveto(p, 200, 100)
-    until(p, lambda s: s["pos"] == (100, 50), "the pointer at (100, 50)")
+    waitstate(p, lambda s: s["pos"] == (100, 50), "the pointer at (100, 50)")
     finish(p)
 
 
-def pulse(probe):
+def test_pulse(probe):
     """With a sound server of its own: no stream of the probe's before a
     tone, the tone played as a square wave at its pitch, and once the tone
     has ended and the speaker's close delay passed, no stream left."""
     def session(p, server):
-        check(server.streams() == [], f"before any tone the probe has streams {server.streams()}")
-        check(ask(p, "tone 8000 100") == "ok", "the tone did not finish")
+        assert server.streams() == [], f"before any tone the probe has streams {server.streams()}"
+        assert ask(p, "tone 8000 100") == "ok", "the tone did not finish"
         # Each pause is a host call, in which the speaker closes its device.
         deadline = time.monotonic() + TIMEOUT
         while server.streams():
-            check(time.monotonic() < deadline, f"after the tone the probe kept streams {server.streams()}")
-            check(ask(p, "pause 200") == "ok", "the pause did not finish")
+            assert time.monotonic() < deadline, f"after the tone the probe kept streams {server.streams()}"
+            assert ask(p, "pause 200") == "ok", "the pause did not finish"
     played(probe, "pulseaudio", session)
 
 
-def pipewire(probe):
+def test_pipewire(probe):
     """Under PipeWire the tone is a stream of PipeWire's own, not one through
     its PulseAudio layer, which holds 16 ms more ahead of the graph; the
     server plays it as the square wave it is."""
     def session(p, server):
-        check(ask(p, "tone 8000 100") == "ok", "the tone did not finish")
+        assert ask(p, "tone 8000 100") == "ok", "the tone did not finish"
         # The device stays open for the speaker's close delay.
         inputs = server.pactl("list", "sink-inputs").stdout
-        check(len(server.streams()) == 1, f"after the tone the probe has streams {server.streams()}")
-        check('client.api = "pipewire-pulse"' not in inputs,
-              f"the tone went through the PulseAudio layer: {inputs[-1500:]}")
+        assert len(server.streams()) == 1, f"after the tone the probe has streams {server.streams()}"
+        assert 'client.api = "pipewire-pulse"' not in inputs, \
+            f"the tone went through the PulseAudio layer: {inputs[-1500:]}"
     played(probe, "pipewire", session)
 
 
@@ -482,7 +458,7 @@ def played(probe, kind, session):
         rec = recording(server)
         try:
             p = openwindow(probe, server.env(probeenv()))
-            check(ask(p, "pause 600") == "ok", "the pause did not finish")
+            assert ask(p, "pause 600") == "ok", "the pause did not finish"
             session(p, server)
             finish(p)
         finally:
@@ -490,16 +466,16 @@ def played(probe, kind, session):
     finally:
         server.stop()
     heard = tones(samples, server.rate)
-    check(len(heard) == 1, f"the server played {len(heard)} tones, not one")
+    assert len(heard) == 1, f"the server played {len(heard)} tones, not one"
     first, past, hz, _ = heard[0]
-    check(abs(hz - 8000) < 40, f"the tone is at {hz:.0f} Hz")
+    assert abs(hz - 8000) < 40, f"the tone is at {hz:.0f} Hz"
     wave = [v for v in samples[first:past] if abs(v) > 1000]
     square = sum(1 for v in wave if abs(abs(v) - 8231) < 100)
-    check(square > 0.95 * len(wave) and min(wave) < 0 < max(wave),
-          f"the tone is not a square wave at 8231: {square} of {len(wave)} samples at its levels")
+    assert square > 0.95 * len(wave) and min(wave) < 0 < max(wave), \
+        f"the tone is not a square wave at 8231: {square} of {len(wave)} samples at its levels"
 
 
-def quiet(probe):
+def test_quiet(probe):
     """No sound server and no sound card: SDL falls back on the ALSA
     library, which would write its complaints to stderr. The probe writes
     nothing there, and its tone is silent."""
@@ -511,49 +487,48 @@ def quiet(probe):
             proc = subprocess.Popen([probe], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors, env=env,
                                     bufsize=0)
             p = {"proc": proc, "unread": b"", "window": None}
-            check(readline(p) == "ready", "the probe did not open its window")
-            check(ask(p, "pause 600") == "ok", "the pause did not finish")
-            check(ask(p, "tone 8000 100") == "ok", "the tone did not finish")
+            assert readline(p) == "ready", "the probe did not open its window"
+            assert ask(p, "pause 600") == "ok", "the pause did not finish"
+            assert ask(p, "tone 8000 100") == "ok", "the tone did not finish"
             finish(p)
             errors.seek(0)
             said = errors.read()
-    check(said == "", f"the probe wrote to stderr: {said[:1000]!r}")
+    assert said == "", f"the probe wrote to stderr: {said[:1000]!r}"
 
 
 def reshaped(p, done, what):
     """Waits until done(the window's geometry) holds, the probe making host
     calls meanwhile, in which it takes the window's events."""
-    deadline = time.monotonic() + TIMEOUT
-    while not done(geometry(p["window"])):
-        check(time.monotonic() < deadline, f"{what} the window is {geometry(p['window'])}")
+    def look():
         state(p)
-        time.sleep(0.05)
+        return geometry(p["window"])
+    until(look, done, TIMEOUT, what)
 
 
-def fullscreen(probe):
+def test_fullscreen(probe):
     """Under a window manager, Alt+Enter fills the screen with the picture
     scaled and centred, and the pointer maps onto it; again, and the window
     is back as it was."""
     with desktop(1600, 1200):
         p = openwindow(probe)
         windowed = geometry(p["window"])
-        check(windowed[2:] == (1280, 960), f"the window opened at {windowed[2]}x{windowed[3]}, not 1280x960")
+        assert windowed[2:] == (1280, 960), f"the window opened at {windowed[2]}x{windowed[3]}, not 1280x960"
         xdotool("windowactivate", "--sync", p["window"])
         xdotool("key", "alt+Return")
-        reshaped(p, lambda g: g == (0, 0, 1600, 1200), "after Alt+Enter")
+        reshaped(p, lambda g: g == (0, 0, 1600, 1200), "the window to fill the screen after Alt+Enter")
         # At 2x the picture is 1280x960, 160 pixels in from the sides and
         # 120 from the top and bottom; the borders clamp.
         for (wx, wy), want in [((361, 221), (100, 50)), ((160, 120), (0, 0)), ((10, 10), (0, 0)),
                                ((1439, 1079), (639, 479)), ((1599, 1199), (639, 479))]:
             moveto(p, wx, wy)
-            until(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
+            waitstate(p, lambda s: s["pos"] == want, f"the pointer at {want} for window point {(wx, wy)}")
         xdotool("key", "alt+Return")
-        reshaped(p, lambda g: g[2:] == (1280, 960), "after Alt+Enter again")
-        check(state(p)["key"] == 0, "Alt+Enter put a key in the buffer")
+        reshaped(p, lambda g: g[2:] == (1280, 960), "the window back at 1280x960 after Alt+Enter again")
+        assert state(p)["key"] == 0, "Alt+Enter put a key in the buffer"
         finish(p)
 
 
-def geometrychanges(probe):
+def test_geometrychanges(probe):
     """Under a window manager, with the mouse captured and then free:
     fullscreen on and off, a resize and a move of the window count no
     motion, and the game's pointer keeps its place."""
@@ -563,26 +538,26 @@ def geometrychanges(probe):
         capture(p)
         push(-20, 30)
         before = settled(p)
-        check(before["pos"] == (300, 255), f"the pointer went to {before['pos']}")
+        assert before["pos"] == (300, 255), f"the pointer went to {before['pos']}"
         for mode, size, place in [("captured", (900, 700), (37, 51)), ("free", (1000, 760), (61, 23))]:
             if mode == "free":
                 xdotool("click", 2)
                 waittitle(p, "Tolvenix", "a middle click")
-                check(settled(p)["mickeys"] == (0, 0), "freeing counted motion")
+                assert settled(p)["mickeys"] == (0, 0), "freeing counted motion"
             changes = [("fullscreen", lambda: xdotool("key", "alt+Return")), ("windowed", lambda: xdotool("key", "alt+Return")),
                        ("resize", lambda: resize(p, *size)), ("move", lambda: xdotool("windowmove", "--sync", p["window"], *place))]
             for what, change in changes:
                 shape = geometry(p["window"])
                 change()
-                reshaped(p, lambda g: g != shape, f"{mode}: after the {what}")
+                reshaped(p, lambda g: g != shape, f"{mode}: the window to change after the {what}")
                 s = settled(p)
-                check(s["mickeys"] == (0, 0), f"{mode}: the {what} counted {s['mickeys']} mickeys")
-                check(s["pos"] == before["pos"], f"{mode}: after the {what} the pointer is at {s['pos']}")
-        check(state(p)["key"] == 0, "a key in the buffer")
+                assert s["mickeys"] == (0, 0), f"{mode}: the {what} counted {s['mickeys']} mickeys"
+                assert s["pos"] == before["pos"], f"{mode}: after the {what} the pointer is at {s['pos']}"
+        assert state(p)["key"] == 0, "a key in the buffer"
         finish(p)
 
 
-def focus(probe):
+def test_focus(probe):
     """Under a window manager, another window taking the focus frees the
     mouse; coming back by the keyboard leaves it free, and a click captures
     it again."""
@@ -594,23 +569,14 @@ def focus(probe):
         xdotool("windowactivate", "--sync", other["window"])
         waittitle(p, "Tolvenix", "another window taking the focus")
         x, y, w, h = geometry(p["window"])
-        xdotool("mousemove", "--sync", 5, 5)
-        check(pointer() == (5, 5), "the desktop pointer is still held")
+        pointat(5, 5)
+        assert pointer() == (5, 5), "the desktop pointer is still held"
         finish(other)
         xdotool("windowactivate", "--sync", p["window"])
         time.sleep(0.3)
-        check(title(p) == "Tolvenix", "the focus coming back captured the mouse without a click")
-        xdotool("mousemove", "--sync", x + 200, y + 100)
+        assert title(p) == "Tolvenix", "the focus coming back captured the mouse without a click"
+        pointat(x + 200, y + 100)
         xdotool("click", 1)
         waittitle(p, CAPTURED, "a click after the focus came back")
         finish(p)
 
-
-CASES = {f.__name__: f for f in [scale2, scale1, buttons, captured, freeing, letgo, geometrychanges, focus, keys, close, signals, picture, screenless,
-                                 nodisplay, tone, silence, pulse, pipewire, quiet, fullscreen]}
-
-if __name__ == "__main__":
-    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
-        sys.exit(f"usage: {sys.argv[0]} PROBE {{{'|'.join(CASES)}}}")
-    CASES[sys.argv[2]](sys.argv[1])
-    print("passed")

@@ -1,46 +1,33 @@
-"""Faults around the real game binary in a real X server: the fonts missing,
-broken, special files, too large or unreadable, or as large as the format
-allows, no audio device, the window closed, a signal while a button is
-held, a storm of resizes, a window shrunk to a pixel, the pointer leaving the
-window, an X server too busy to take a connection at once. The game plays
-on through each, and ends as a key ends it: exit status 0 and the farewell
-line, with nothing crashing or hanging.
-
-Usage: faults_test.py TOLVENIX FONTDIR CASE, FONTDIR being the system's folder
-of Hershey fonts that the game was built to look in."""
+"""Faults around the real game binary in a real X server: no fonts at all,
+a font file that never ends, the largest font the format allows, no audio
+device, the window closed, a signal while a button is held, a storm of
+resizes, a window shrunk to a pixel, the pointer leaving the window, an X
+server too busy to take a connection at once. The game plays on through
+each, and ends as a key ends it: exit status 0 and the farewell line, with
+nothing crashing or hanging."""
 
 import os
 import random
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from procstat import cpuseconds, status  # noqa: E402
-from tolvenix import FAREWELL, NOVIDEO, run  # noqa: E402
-import tolvenix  # noqa: E402
-from xdisplay import (click, closewindow, desktop, findwindow, free, noxenv, picture, push, screenshot,  # noqa: E402
-                      waitfor, xdotool, xenv)
+from ega import BLACK, YELLOW
+from procstat import cpuseconds, status
+from tolvenix import FAREWELL, NOVIDEO, run
+from waiting import waitfor
+from xdisplay import (click, closewindow, desktop, findwindow, free, geometry, noxenv, picture, push, screenshot,
+                      xdotool, xenv)
 
-BLACK, YELLOW = 0x000000, 0xFFFF55
 MX, MY = 639, 479
 TITLE = 5.0  # seconds the title stands
 
 # Game pixels: the first label's cell, the second's, the two operand boxes.
 CELL1, CELL2 = (20, 10, 140, 108), (20, 130, 140, 228)
 FIRSTBOX, SECONDBOX = (MX // 2, MY // 8, MX - 10, MY // 8 + 50), (MX // 2, 3 * MY // 8, MX - 10, 3 * MY // 8 + 50)
-
-started = []  # every game a case starts, so that none outlives it
-
-
-def start(game, env=None, cwd=None, wrap=()):
-    p = tolvenix.start(game, env or xenv(), cwd, wrap)
-    started.append(p)
-    return p
 
 
 def yellow(shot, pic, area):
@@ -95,37 +82,20 @@ def fontsizes(p, what):
     return label, first
 
 
-def nofonts(game, fontdir):
+def test_nofonts(start, fontdir):
     """Neither font in the current folder nor in the system's: everything in
     the built-in 8x8 font at size 1."""
     empty = tempfile.mkdtemp()
     wrap = inprivatemounts('mount --bind "$1" "$2" && exec "$3"') + [empty, fontdir]
-    label, first = fontsizes(start(game, wrap=wrap), "no fonts")
+    label, first = fontsizes(start(wrap=wrap), "no fonts")
     assert 0 < label < 25 and 0 < first < 25, "not the 8x8 font"
 
 
-def badfont(game, fontdir):
-    """A broken copy of the triplex font in the current folder, which is read
-    first: the operands and result in the 8x8 font, the labels still in the
-    system's sans serif."""
-    cwd = tempfile.mkdtemp()
-    with open(os.path.join(fontdir, "rowmant.jhf"), "rb") as f:
-        whole = f.read()
-    with open(os.path.join(cwd, "rowmant.jhf"), "wb") as f:
-        f.write(whole[:len(whole) // 2])
-    label, first = fontsizes(start(game, cwd=cwd), "broken triplex")
-    assert label > 40, "the label is not in the stroked sans serif"
-    assert 0 < first < 25, "the operand is not in the 8x8 font"
-
-
-def boardof(game, cwd, what):
-    """The game started in cwd, as a player without root's power over file
-    permissions: the board within the title's time and a second of its
-    window, its labels' and first operand's pixels, what it said on stderr.
-    A key then ends it."""
-    wrap = ["setpriv", "--inh-caps=-dac_override,-dac_read_search",
-            "--bounding-set=-dac_override,-dac_read_search", "--"] if os.geteuid() == 0 else []
-    p = start(game, cwd=cwd, wrap=wrap)
+def boardof(start, cwd, what):
+    """The game started in cwd: the board within the title's time and a
+    second of its window, its labels' and first operand's pixels, what it
+    said on stderr. A key then ends it."""
+    p = start(cwd=cwd)
     pic = picture(findwindow(p))
     since = time.monotonic()
     waitfor(lambda: screenshot().game(pic, 600, 20) == BLACK and yellow(screenshot(), pic, CELL1) > 0,
@@ -144,7 +114,7 @@ def boardof(game, cwd, what):
     return shown, err, cpu
 
 
-def fedfifo(path, real):
+def fedfifo(path):
     """A FIFO kept full while the test runs: whoever reads it never comes to
     its end."""
     os.mkfifo(path)
@@ -159,65 +129,42 @@ def fedfifo(path, real):
     threading.Thread(target=feed, daemon=True).start()
 
 
-def huge(path, real):
-    with open(path, "wb") as f:
-        f.truncate(200 << 20)
-
-
-def writeto(path, data, mode=0o644):
-    with open(path, "wb") as f:
-        f.write(data)
-    os.chmod(path, mode)
-
-
-# What stands in the current folder under a font's name, and what the game
-# says of it: passed over, or (None) read as the font it is.
-HOSTILEFONTS = {
-    "fontdevzero": (lambda path, real: os.symlink("/dev/zero", path), "not a regular file"),
-    "fontfifo": (lambda path, real: os.mkfifo(path), "not a regular file"),
-    "fontfedfifo": (fedfifo, "not a regular file"),
-    "fontdirectory": (lambda path, real: os.mkdir(path), "not a regular file"),
-    "fonthuge": (huge, "larger than a font can be (1 MiB)"),
-    "fontlocked": (lambda path, real: writeto(path, real, 0), "Permission denied"),
-    "fontcronly": (lambda path, real: writeto(path, real.replace(b"\n", b"\r")), None),
-}
-
-
-def hostilefont(game, fontdir, case):
-    """Under either font's name in the current folder, which is read first:
-    the board comes as soon as ever, drawn in the system's fonts, and the
-    player is told once of a file passed over."""
-    make, told = HOSTILEFONTS[case]
-    reference, _, _ = boardof(game, tempfile.mkdtemp(), "the system's fonts")
+def test_fontfedfifo(start):
+    """A FIFO kept full under either font's name in the current folder, which
+    is read first: a reader would never come to its end. The board comes as
+    soon as ever, drawn in the system's fonts, and the player is told once
+    of the file passed over. The other files that are no fonts are the font
+    reader's own tests."""
+    reference, _, _ = boardof(start, tempfile.mkdtemp(), "the system's fonts")
     for name in ("rowmant.jhf", "futural.jhf"):
         cwd = tempfile.mkdtemp()
-        with open(os.path.join(fontdir, name), "rb") as f:
-            make(os.path.join(cwd, name), f.read())
-        shown, err, _ = boardof(game, cwd, f"{case} as {name}")
-        assert shown == reference, f"{case} as {name}: the board is not in the system's fonts"
+        fedfifo(os.path.join(cwd, name))
+        shown, err, _ = boardof(start, cwd, f"a fed FIFO as {name}")
+        assert shown == reference, f"a fed FIFO as {name}: the board is not in the system's fonts"
         passed = [line for line in err.splitlines() if "passed over" in line]
-        assert passed == ([f"tolvenix: {name} passed over: {told}"] if told else []), passed
+        assert passed == [f"tolvenix: {name} passed over: not a regular file"], passed
 
 
-def fontlarge(game, fontdir):
+def test_fontlarge(start):
     """A well-formed font as large as the format allows, 224 glyphs of 999
     vertices, as the triplex or the sans serif: the board comes within the
     title's time and a second, and the CPU it took to be drawn is printed."""
     rng = random.Random(7)
     font = b"".join(b"%5d999FZ" % (i + 1) + bytes(rng.randint(33, 126) for _ in range(2 * 998)) + b"\n"
                     for i in range(224))
-    _, _, plain = boardof(game, tempfile.mkdtemp(), "the system's fonts")
+    _, _, plain = boardof(start, tempfile.mkdtemp(), "the system's fonts")
     for name in ("rowmant.jhf", "futural.jhf"):
         cwd = tempfile.mkdtemp()
-        writeto(os.path.join(cwd, name), font)
-        _, _, cpu = boardof(game, cwd, f"large font as {name}")
+        with open(os.path.join(cwd, name), "wb") as f:
+            f.write(font)
+        _, _, cpu = boardof(start, cwd, f"large font as {name}")
         print(f"large font as {name}: {cpu - plain:+.2f} s of CPU to the board against the system's fonts")
 
 
-def noaudio(game, fontdir):
+def test_noaudio(start):
     """An audio driver that does not exist: the beep of a click on the operand
     side is silent, and the click still switches the operand."""
-    p = start(game, env=dict(xenv(), SDL_AUDIODRIVER="nosuchdriver"))
+    p = start(env=dict(xenv(), SDL_AUDIODRIVER="nosuchdriver"))
     pic = picture(findwindow(p))
     board(p, pic)
     click(pic, 500, 240, 1)
@@ -229,12 +176,12 @@ def noaudio(game, fontdir):
     ended(p, 5, "no audio")
 
 
-def closetitle(game, fontdir):
+def test_closetitle(start):
     """The window closed, SIGTERM or SIGINT a second into the title: the
     title is cut short and the game ends as a key ends it, long before the
     title's five seconds are out."""
     for how in ["close", signal.SIGTERM, signal.SIGINT]:
-        p = start(game)
+        p = start()
         win = findwindow(p)
         time.sleep(1.0)
         if how == "close":
@@ -245,17 +192,17 @@ def closetitle(game, fontdir):
         assert took < TITLE - 2.0, f"{how} during the title ended the game {took:.2f} s later"
 
 
-def closeplay(game, fontdir):
-    p = start(game)
+def test_closeplay(start):
+    p = start()
     pic = picture(findwindow(p))
     board(p, pic)
     closewindow(findwindow(p))
     ended(p, 5, "closed during play")
 
 
-def sigterm(game, fontdir):
+def test_sigterm(start):
     """SIGTERM while the game waits for a held button to be let go."""
-    p = start(game)
+    p = start()
     pic = picture(findwindow(p))
     board(p, pic)
     xdotool("mousemove", *pic.screenpoint(40, 240))
@@ -269,9 +216,9 @@ def sigterm(game, fontdir):
         xdotool("mouseup", 1)
 
 
-def resizes(game, fontdir):
+def test_resizes(start):
     """A hundred resizes within a second, then the board at the last size."""
-    p = start(game)
+    p = start()
     win = findwindow(p)
     board(p, picture(win))
     rng = random.Random(6)
@@ -287,12 +234,12 @@ def resizes(game, fontdir):
     playson(p, pic, "resizes")
 
 
-def tinywindow(game, fontdir):
+def test_tinywindow(start):
     """Shrunk to a pixel or three, far below the picture's smallest, with the
     mouse moving over it, then back to full size: a change of the window
     counts no motion, so after motion that adds up to none the operand is as
     it was."""
-    p = start(game)
+    p = start()
     win = findwindow(p)
     pic = picture(win)
     board(p, pic)
@@ -311,11 +258,11 @@ def tinywindow(game, fontdir):
     playson(p, pic, "tiny window")
 
 
-def leave(game, fontdir):
+def test_leave(start):
     """The pointer leaves the window and comes back in elsewhere on the same
     row, the mouse freed: the game's pointer follows it, the operand stays,
     and a click there acts by where it came back."""
-    p = start(game)
+    p = start()
     pic = picture(findwindow(p))
     board(p, pic)
     free()
@@ -331,7 +278,7 @@ def leave(game, fontdir):
     playson(p, pic, "pointer left and came back")
 
 
-def busyx(game, fontdir):
+def test_busyx(start):
     """The X server refuses the first connections, as one does while its
     queue of new connections is full: the game tries again and plays. Five:
     the game's first look at whether the server answers tries both of the
@@ -339,17 +286,17 @@ def busyx(game, fontdir):
     env = dict(xenv(), LD_PRELOAD=os.environ["TOLVENIX_BUSYX"], TOLVENIX_BUSY_X="5")
     # A sanitized build wants its own runtime first among the libraries.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-    p = start(game, env=env)
+    p = start(env=env)
     pic = picture(findwindow(p))
     board(p, pic)
     playson(p, pic, "busy X server")
 
 
-def stoppedx(game, fontdir):
+def test_stoppedx(start):
     """The X server stops answering (SIGSTOP) while the game runs: SIGTERM
     still ends the game, within its two seconds' grace, saying why."""
     with desktop(1280, 1024, wm=False) as xvfb:
-        p = start(game)
+        p = start()
         pic = picture(findwindow(p))
         board(p, pic)
         os.kill(xvfb.pid, signal.SIGSTOP)
@@ -363,7 +310,7 @@ def stoppedx(game, fontdir):
         assert took < 3.0, f"the game took {took:.2f} s to end"
         os.kill(xvfb.pid, signal.SIGCONT)
         # A second signal ends it at once.
-        p = start(game)
+        p = start()
         findwindow(p)
         os.kill(xvfb.pid, signal.SIGSTOP)
         p.send_signal(signal.SIGINT)
@@ -375,7 +322,7 @@ def stoppedx(game, fontdir):
         assert p.returncode == 1 and "asked again" in err, f"exit status {p.returncode}: {err}"
 
 
-def silentx(game, fontdir):
+def test_silentx(game):
     """A display whose socket takes the connection and never answers: the
     game gives up within seconds, as with no display."""
     listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -398,7 +345,7 @@ def silentx(game, fontdir):
         listener.close()
 
 
-def flood(game, fontdir):
+def test_flood(start):
     """30,000 clicks as fast as xdotool sends them, during the title with the
     mouse not yet captured and on the board with it captured: the memory
     stays where it was, and the next key ends the game."""
@@ -407,7 +354,7 @@ def flood(game, fontdir):
     env = dict(xenv())
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "quarantine_size_mb=1"]))
     for when in ["title", "board"]:
-        p = start(game, env=env)
+        p = start(env=env)
         pic = picture(findwindow(p))
         if when == "board":
             board(p, pic)
@@ -427,23 +374,20 @@ def flood(game, fontdir):
 def framed(win):
     """The window's frame on the screen: left, top, right, bottom, from the
     window's place and the window manager's frame extents."""
-    info = subprocess.run(["xwininfo", "-id", str(win)], env=xenv(), capture_output=True, text=True).stdout
-    field = {k.strip(): v.strip() for k, _, v in (line.partition(":") for line in info.splitlines()) if v}
-    x, y = int(field["Absolute upper-left X"]), int(field["Absolute upper-left Y"])
-    w, h = int(field["Width"]), int(field["Height"])
+    x, y, w, h = geometry(win)
     extents = subprocess.run(["xprop", "-id", str(win), "_NET_FRAME_EXTENTS"], env=xenv(), capture_output=True,
                              text=True).stdout
     left, right, top, bottom = map(int, extents.split("=")[1].split(",")) if "=" in extents else (0, 0, 0, 0)
     return x - left, y - top, x + w + right, y + h + bottom
 
 
-def smallscreen(game, fontdir):
+def test_smallscreen(start):
     """Screens smaller than the picture, bare at 320x240 and at 640x480 with
     a window manager's frame round the window: the whole window on the
     screen, the picture shrunk to fit, and the game plays."""
     for width, height, wm in [(320, 240, False), (640, 480, True)]:
         with desktop(width, height, wm):
-            p = start(game)
+            p = start()
             win = findwindow(p)
             deadline = time.monotonic() + 5
             while True:
@@ -461,16 +405,16 @@ def smallscreen(game, fontdir):
             ended(p, 5, f"{width}x{height} screen")
 
 
-def quiet(game, fontdir):
+def test_quiet(start):
     """No display, then a display without any sound: what the game writes
     on stderr is only its own lines."""
-    p = start(game, env=noxenv())
+    p = start(env=noxenv())
     out, err = p.communicate(timeout=10)
     assert p.returncode == 1, f"exit status {p.returncode}: {err}"
     assert err and all(line.startswith("tolvenix: ") for line in err.splitlines()), repr(err)
     env = {k: v for k, v in xenv().items() if k not in ("SDL_AUDIODRIVER", "PULSE_SERVER", "AUDIODEV")}
     env["PULSE_SERVER"] = "unix:/nonexistent"  # no sound server either
-    p = start(game, env=env)
+    p = start(env=env)
     pic = picture(findwindow(p))
     board(p, pic)
     click(pic, 500, 240, 1)  # a beep, silent
@@ -479,19 +423,3 @@ def quiet(game, fontdir):
     assert p.returncode == 0 and out == FAREWELL, f"exit status {p.returncode}: {out!r}"
     assert all(line.startswith("tolvenix: ") for line in err.splitlines()), repr(err)
 
-
-CASES = {f.__name__: f for f in [nofonts, badfont, fontlarge, noaudio, closetitle, closeplay, sigterm, resizes,
-                                 tinywindow, leave, busyx, stoppedx, silentx, flood, smallscreen, quiet]}
-CASES |= {case: lambda game, fontdir, case=case: hostilefont(game, fontdir, case) for case in HOSTILEFONTS}
-
-if __name__ == "__main__":
-    if len(sys.argv) != 4 or sys.argv[3] not in CASES:
-        sys.exit(f"usage: {sys.argv[0]} TOLVENIX FONTDIR {{{'|'.join(CASES)}}}")
-    try:
-        CASES[sys.argv[3]](os.path.abspath(sys.argv[1]), sys.argv[2])
-    finally:
-        for p in started:
-            if p.poll() is None:
-                p.kill()
-                p.wait()
-    print(f"{sys.argv[3]}: passed")

@@ -1,9 +1,10 @@
-// A million passes of the play loop on the headless machine under seeded
-// random input: motion of every size, clicks in every zone and on its edges,
-// both buttons in one sample, long holds, then a key. On the way the screen
-// is held against a model of the rules, and the game's resident memory is
-// measured.
+// A quarter of a million gestures of seeded random input on the headless
+// machine, a million passes of the play loop and more: motion of every size,
+// clicks in every zone and on its edges, both buttons in one sample, long
+// holds, then a key. On the way the screen and the beeps are held against a
+// model of the rules, and the growth of the program's own memory is measured.
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,10 +23,20 @@
 
 namespace {
 
-const long soakpasses = 1000000;
-const long earlypass = 10000; // where the first memory figure is taken
+const long soakgestures = 250000;
 const int gesturesachunk = 200; // and fewer at first, so that the start is checked closely
 const int mx = VIDWIDTH - 1;
+
+// The program's own memory, measured once the start is behind it and again
+// at the end, may grow by growthgoal KB. Under AddressSanitizer, whose
+// allocator holds on to what is freed, it is the sanitizer's and not measured.
+const long earlygestures = 2500;
+const long growthgoal = 64;
+#ifdef __SANITIZE_ADDRESS__
+const bool memorymeasured = false;
+#else
+const bool memorymeasured = true;
+#endif
 
 // The rules, apart from the game: one call a sample the game takes.
 struct model {
@@ -74,14 +85,15 @@ void pass(model &m, bool left, bool right, int x, long dy)
 // Written by the game's process and read by the test after it.
 struct soakreport {
     long checks, disagreements;
-    long earlypasses, earlyrss, endpasses, endrss; // resident memory in KB
-    long earlytones, endtones;                     // KB the machine's record of tones held
+    long earlygestures, earlykb, endgestures, endkb; // the program's own memory
+    long tones, badtones; // the tones the machine recorded, and those not a beep
     long beeps;
 };
 
 struct soak {
     std::mt19937 rng{20261220};
     model m;
+    long gestures = 0;
     int chunk = 1; // gestures in the next chunk
     soakreport *report;
 };
@@ -181,18 +193,21 @@ void gesture(soak &s)
     }
 }
 
-long residentkb(void)
+// The memory the program holds of its own, in KB: its anonymous resident
+// pages, once the allocator has given back the pages it keeps free, which
+// would otherwise stay as the largest chunk of script so far left them. The
+// pages of code are left out: they come in as code first runs.
+long ownkb(void)
 {
-    long size = 0, resident = 0;
+    malloc_trim(0);
+    long size = 0, resident = 0, shared = 0;
     if (FILE *f = fopen("/proc/self/statm", "r")) {
-        if (fscanf(f, "%ld %ld", &size, &resident) != 2)
-            resident = 0;
+        if (fscanf(f, "%ld %ld %ld", &size, &resident, &shared) != 3)
+            resident = shared = 0;
         fclose(f);
     }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+    return (resident - shared) * (sysconf(_SC_PAGESIZE) / 1024);
 }
-
-long toneskb(void) { return long(hltones().capacity() * sizeof(hltone) / 1024); }
 
 // What the screen shows against the model: empty when they agree.
 std::string disagreement(const hlframe &f, const model &m)
@@ -218,7 +233,7 @@ void check(soak &s, const model &m)
 {
     s.report->checks++;
     std::string why;
-    if (hlclock() != m.clock || long(hltones().size()) != m.beeps)
+    if (hlclock() != m.clock || s.report->tones + long(hltones().size()) != m.beeps)
         why = " clock or beeps";
     pid_t pid = fork();
     if (pid == 0) {
@@ -234,9 +249,24 @@ void check(soak &s, const model &m)
     if (why.empty())
         return;
     s.report->disagreements++;
-    fprintf(stderr, "pass %ld:%s: model first %d second %d (%s) op %d result %s background %d\n", hlkbhits(),
+    fprintf(stderr, "gesture %ld:%s: model first %d second %d (%s) op %d result %s background %d\n", s.gestures,
             why.c_str(), m.first, m.second, m.secondseen ? "shown" : "not yet shown", m.op, m.result.c_str(),
             m.bkindex);
+}
+
+// The tones so far checked, then let go, so that the machine's record of them
+// stays small and the memory measured is the game's own.
+void taketones(soak &s)
+{
+    for (const hltone &t : hltones()) {
+        if (t.hz == 8000 && t.length == 100)
+            continue;
+        s.report->badtones++;
+        fprintf(stderr, "gesture %ld: %u Hz for %lld ms at %lld\n", s.gestures, t.hz, (long long)t.length,
+                (long long)t.ms);
+    }
+    s.report->tones += long(hltones().size());
+    hlforget();
 }
 
 void queuechunk(soak &s);
@@ -245,19 +275,17 @@ void queuechunk(soak &s);
 void chunkdone(soak &s)
 {
     check(s, s.m);
-    long passes = hlkbhits();
-    if (!s.report->earlypasses && passes >= earlypass) {
-        s.report->earlypasses = passes;
-        s.report->earlyrss = residentkb();
-        s.report->earlytones = toneskb();
+    taketones(s);
+    if (!s.report->earlygestures && s.gestures >= earlygestures) {
+        s.report->earlygestures = s.gestures;
+        s.report->earlykb = ownkb();
     }
-    if (passes < soakpasses) {
+    if (s.gestures < soakgestures) {
         queuechunk(s);
         return;
     }
-    s.report->endpasses = passes;
-    s.report->endrss = residentkb();
-    s.report->endtones = toneskb();
+    s.report->endgestures = s.gestures;
+    s.report->endkb = ownkb();
     s.report->beeps = s.m.beeps;
     hlkey('q');
 }
@@ -266,6 +294,7 @@ void queuechunk(soak &s)
 {
     for (int i = 0; i < s.chunk; i++)
         gesture(s);
+    s.gestures += s.chunk;
     s.chunk = std::min(2 * s.chunk, gesturesachunk);
     hlcall([&s] { chunkdone(s); });
 }
@@ -286,7 +315,7 @@ void opening(soak &s)
     hlcall([&s] { chunkdone(s); });
 }
 
-TEST(soak, amillionpassesofrandominput)
+TEST(soak, aquarterofamilliongestures)
 {
     void *shared = mmap(nullptr, sizeof(soakreport), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
@@ -296,21 +325,23 @@ TEST(soak, amillionpassesofrandominput)
     soakreport r = *s.report;
     munmap(shared, sizeof(soakreport));
 
-    EXPECT_EQ(game.status, 0);
-    EXPECT_EQ(game.out, "Thanks for playing Tolvenix!\n");
-    EXPECT_EQ(game.starved, 0);
-    EXPECT_GE(r.endpasses, soakpasses);
+    endednormally(game);
+    EXPECT_GE(r.endgestures, soakgestures);
     EXPECT_GT(r.checks, 500);
     EXPECT_EQ(r.disagreements, 0);
-    ASSERT_EQ(long(game.tones.size()), r.beeps);
-    for (const hltone &t : game.tones)
-        ASSERT_TRUE(t.hz == 8000 && t.length == 100) << t.hz << " Hz for " << t.length << " ms at " << t.ms;
+    EXPECT_EQ(r.tones + long(game.tones.size()), r.beeps);
+    EXPECT_EQ(r.badtones, 0);
+    printf("soak: %ld gestures, %ld checks against the model, %ld beeps\n", r.endgestures, r.checks, r.beeps);
 
-    printf("soak: %ld passes, %ld checks against the model, %ld beeps\n", r.endpasses, r.checks, r.beeps);
-    printf("soak: resident %ld KB at pass %ld, %ld KB at pass %ld: %+ld KB (goal: at most +64 KB)\n", r.earlyrss,
-           r.earlypasses, r.endrss, r.endpasses, r.endrss - r.earlyrss);
-    printf("soak: of that, the test machine's record of the tones grew %+ld KB; the rest %+ld KB\n",
-           r.endtones - r.earlytones, (r.endrss - r.earlyrss) - (r.endtones - r.earlytones));
+    if (!memorymeasured) {
+        printf("soak: memory not measured: the sanitizer's allocator holds on to what is freed\n");
+        return;
+    }
+    EXPECT_GT(r.earlykb, 0) << "no memory figure";
+    EXPECT_LE(r.endkb - r.earlykb, growthgoal);
+    printf("soak: the program's own memory %ld KB after %ld gestures, %ld KB after %ld: %+ld KB "
+           "(goal: at most +%ld KB)\n",
+           r.earlykb, r.earlygestures, r.endkb, r.endgestures, r.endkb - r.earlykb, growthgoal);
 }
 
 } // namespace

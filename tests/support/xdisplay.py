@@ -58,17 +58,10 @@ def shellvalues(text):
     return dict(line.split("=", 1) for line in text.split())
 
 
-def waitfor(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if condition():
-            return
-        time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
-
-
 # An X server of its own: Xvfb on the first free display, which it names
-# when it takes connections.
+# when it takes connections. It keeps its state when its last client
+# leaves: one that starts afresh then puts its pointer back in the middle,
+# and can cut a client connecting at that moment mid-setup.
 
 @contextlib.contextmanager
 def xserver(width=1920, height=1080):
@@ -76,7 +69,7 @@ def xserver(width=1920, height=1080):
     process and its display's name."""
     readfd, writefd = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(writefd), "-screen", "0", f"{width}x{height}x24",
-                             "-nolisten", "tcp"], pass_fds=(writefd,), stdout=subprocess.DEVNULL,
+                             "-nolisten", "tcp", "-noreset"], pass_fds=(writefd,), stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     os.close(writefd)
     try:
@@ -160,15 +153,28 @@ def findwindow(p, timeout=30.0):
 
 
 def geometry(window):
-    """The window's place on the screen and its size: x, y, width, height."""
-    g = shellvalues(xdotool("getwindowgeometry", "--shell", window))
-    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+    """The window's own area on the screen, inside any frame a window manager
+    puts round it: x, y, width, height."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], env=xenv(), capture_output=True, text=True,
+                          timeout=TIMEOUT)
+    assert info.returncode == 0, f"xwininfo -id {window}: {info.stderr.strip()}"
+    field = {k.strip(): v.strip() for k, _, v in (line.partition(":") for line in info.stdout.splitlines())}
+    return (int(field["Absolute upper-left X"]), int(field["Absolute upper-left Y"]), int(field["Width"]),
+            int(field["Height"]))
 
 
 def pointer():
     """Where the X pointer is on the screen."""
     loc = shellvalues(xdotool("getmouselocation", "--shell"))
     return int(loc["X"]), int(loc["Y"])
+
+
+def pointat(x, y):
+    """Puts the X pointer at screen point (x, y), and waits until it is
+    there. The server keeps the pointer where the last case left it, and
+    xdotool's wait never ends for a pointer that is there already."""
+    if pointer() != (x, y):
+        xdotool("mousemove", "--sync", x, y)
 
 
 class picture:

@@ -12,7 +12,7 @@
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { board, client, DARKGRAY, log, open, pixel, run, until } from './harness.mjs';
+import { board, client, DARKGRAY, launch, log, open, pixel, serve, until } from './harness.mjs';
 
 const IDLE = 10000, STARTS = 7;
 
@@ -77,8 +77,11 @@ async function idle(page, tab, browser, what) {
     `of one core, all of Chromium ${percent(after.all - before.all)}% (goal at most 1%)`);
 }
 
-run(async (browser, url) => {
-  sizes(process.argv[2]);
+const folder = process.argv[2];
+sizes(folder);
+const { url, stop } = await serve(folder);
+const browser = await launch(true);
+try {
   await starts(browser, url);
   const page = await open(browser, url);
   page.loaded = Date.now();
@@ -100,4 +103,7 @@ run(async (browser, url) => {
   await page.evaluate(() => document.exitPointerLock());
   await page.waitForFunction(() => !document.pointerLockElement);
   await idle(page, tab, whole, 'after a beep, the mouse freed');
-}, true);
+} finally {
+  await browser.close();
+  stop();
+}

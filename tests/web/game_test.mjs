@@ -1,14 +1,26 @@
 // The browser version played in Chromium, headless unless a case needs a
-// real window, one behaviour a case:
-//   node game_test.mjs <folder of the built page> <glyphs program> <case>
+// real window, one behaviour a case, the case picked by its name:
+//   node --test-name-pattern='^title$' game_test.mjs <folder of the built page> <glyphs program>
 
 import assert from 'node:assert/strict';
+import { test } from 'node:test';
 import {
   EGA, BLACK, BLUE, GREEN, DARKGRAY, YELLOW, WHITE, WIDTH, HEIGHT,
-  board, box, client, count, glyphs, isboard, log, onscreen, open, picture, pixel, readnumber, run, shape, until, watch, xdo,
+  board, box, client, count, glyphs, isboard, log, onscreen, open, picture, pixel, readnumber, shape, site, testbrowser,
+  until, watch, xdo,
 } from './harness.mjs';
 
-const known = glyphs(process.argv[3]);
+const [folder, program] = process.argv.slice(2);
+const known = glyphs(program);
+const served = site(folder);
+
+// A case: body(browser, url) in a browser of its own, headless, or headful
+// where it needs what only a real window gets (a real Esc, real X input); of
+// those, the ones that need a window manager too run on a desktop of their
+// own (CMakeLists.txt).
+function play(name, body, { headful = false } = {}) {
+  test(name, async (t) => body(await testbrowser(t, headful), served.url));
+}
 
 // How the page's canvas sits in the room the page leaves it: the part of
 // the room's width or height it covers, whichever is more, its backing store
@@ -176,442 +188,429 @@ async function farewell(page) {
   assert.equal(await output(page), 'Thanks for playing Tolvenix!\n');
 }
 
-const cases = {
-  // The fan: the line to bottom pixel x in colour x mod 16, colour 0 showing
-  // the dark grey ground, inside a white border; then the board five
-  // seconds after the title first showed.
-  async title(browser, url) {
-    const page = await open(browser, url);
-    const pic = await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title');
-    for (let x = 1; x < 200; x++)
-      assert.equal(pixel(pic, x, 478), EGA[x % 16 || 8], `fan line ${x}`);
-    for (const [x, y] of [[0, 0], [639, 0], [0, 479], [639, 479], [320, 0], [0, 240]])
-      assert.equal(pixel(pic, x, y), WHITE, `border at ${x},${y}`);
-    assert.equal(count(pic, BLACK), 0, 'black shows nowhere on the title');
-    assert.ok(count(pic, WHITE, 150, 120, 490, 230) > 200, 'the title text');
-    await until(page, isboard, 'the board');
-    const shown = await log(page, 'frames');
-    const title = shown.find((f) => f.corner === DARKGRAY).t;
-    const boardat = shown.find((f) => f.corner === BLACK).t;
-    // The pause runs from the drawing, and on a busy machine the title's first
-    // frame can reach the canvas a few hundred milliseconds after it; the
-    // exact 5000 ms is the headless machine's to check, on its virtual clock.
-    assert.ok(boardat - title >= 4500 && boardat - title < 6500, `board ${boardat - title} ms after the title`);
-    assert.deepEqual(page.errors, []);
-  },
+// The fan: the line to bottom pixel x in colour x mod 16, colour 0 showing
+// the dark grey ground, inside a white border; then the board five
+// seconds after the title first showed.
+play('title', async (browser, url) => {
+  const page = await open(browser, url);
+  const pic = await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title');
+  for (let x = 1; x < 200; x++)
+    assert.equal(pixel(pic, x, 478), EGA[x % 16 || 8], `fan line ${x}`);
+  for (const [x, y] of [[0, 0], [639, 0], [0, 479], [639, 479], [320, 0], [0, 240]])
+    assert.equal(pixel(pic, x, y), WHITE, `border at ${x},${y}`);
+  assert.equal(count(pic, BLACK), 0, 'black shows nowhere on the title');
+  assert.ok(count(pic, WHITE, 150, 120, 490, 230) > 200, 'the title text');
+  await until(page, isboard, 'the board');
+  const shown = await log(page, 'frames');
+  const title = shown.find((f) => f.corner === DARKGRAY).t;
+  const boardat = shown.find((f) => f.corner === BLACK).t;
+  // The pause runs from the drawing, and on a busy machine the title's first
+  // frame can reach the canvas a few hundred milliseconds after it; the
+  // exact 5000 ms is the headless machine's to check, on its virtual clock.
+  assert.ok(boardat - title >= 4500 && boardat - title < 6500, `board ${boardat - title} ms after the title`);
+  assert.deepEqual(page.errors, []);
+});
 
-  // The picture fills the room the page leaves it, 4:3, in whole device
-  // pixels on the device's grid: at a whole scale each game pixel an exact
-  // square; between whole scales sharp and even, each run of the hatching as
-  // wide as its game pixels make it and blended at its two edges only. The
-  // page's cursor is hidden over it, the driver's pointer drawn where the
-  // page's is.
-  async sizes(browser, url) {
-    const views = [[1920, 970, 1], [1366, 768, 1], [1280, 650, 1.5], [800, 600, 1]];
-    await Promise.all(views.map(async ([width, height, deviceScaleFactor]) => {
-      const page = await open(browser, url, { width, height }, { deviceScaleFactor });
-      const what = `at ${width}x${height}, ${deviceScaleFactor}`;
-      await board(page, 200, 150);
-      const fit = await fitting(page);
-      assert.ok(fit.cover >= 0.9, `${what}: covers ${fit.cover} of its room`);
-      assert.equal(fit.backing[0] * 3, fit.backing[1] * 4, `${what}: 4:3`);
-      // Layout rounds to 1/64 CSS pixel.
-      assert.ok(fit.offgrid < 0.05, `${what}: ${fit.offgrid} off the device's pixels`);
-      const even = await hatching(page);
-      assert.ok(even.runs > 20, `${what}: ${even.runs} runs of hatching`);
-      assert.ok(even.error < 0.5, `${what}: a run ${even.error} device pixels off its width`);
-      assert.ok(even.blended <= 2, `${what}: ${even.blended} device pixels blended at a run`);
-      assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor), 'none');
-      const pic = await picture(page);
-      assert.equal(pixel(pic, 200, 150), BLACK);
-      assert.equal(pixel(pic, 201, 152), WHITE);
-      await page.close();
-    }));
-    // Room for exactly 2x.
-    const page = await open(browser, url, { width: 1700, height: 1000 });
+// The picture fills the room the page leaves it, 4:3, in whole device
+// pixels on the device's grid: at a whole scale each game pixel an exact
+// square; between whole scales sharp and even, each run of the hatching as
+// wide as its game pixels make it and blended at its two edges only. The
+// page's cursor is hidden over it, the driver's pointer drawn where the
+// page's is.
+play('sizes', async (browser, url) => {
+  const views = [[1920, 970, 1], [1366, 768, 1], [1280, 650, 1.5], [800, 600, 1]];
+  await Promise.all(views.map(async ([width, height, deviceScaleFactor]) => {
+    const page = await open(browser, url, { width, height }, { deviceScaleFactor });
+    const what = `at ${width}x${height}, ${deviceScaleFactor}`;
     await board(page, 200, 150);
-    const room = await page.evaluate(() => document.getElementById('stage').getBoundingClientRect().height);
-    await page.setViewportSize({ width: 1700, height: Math.ceil(1000 + 960 - room) });
-    await page.waitForFunction(() => document.getElementById('screen').width === 1280);
-    assert.equal(await squares(page, 2), 0, 'game pixels that are not 2x2 squares of their colour');
-  },
-
-  // The mouse free: the game's pointer where the page's is, its motion
-  // counted one CSS pixel a mickey at every device pixel ratio, sideways
-  // changing no number; the way round outside the canvas and a change of the
-  // page's size count nothing.
-  async free(browser, url) {
-    await Promise.all([1, 1.25, 1.5, 2].map(async (deviceScaleFactor) => {
-      const page = await open(browser, url, small, { deviceScaleFactor });
-      const what = `at device pixel ratio ${deviceScaleFactor}`;
-      await board(page, 240, 200);
-      assert.match(await mouseline(page), /free.*click/, what);
-      let at = await client(page, 240, 200);
-      at = await nudge(page, at, 60, 0);
-      at = await nudge(page, at, 0, 37);
-      await untilfirst(page, 38, what);
-      at = await nudge(page, at, 0, -50);
-      await untilfirst(page, -12, what);
-      const b = await box(page);
-      at = await nudge(page, at, Math.floor(b.left) - at[0] - 2, 0);
-      at = await nudge(page, at, 0, 150, 10);
-      at = await nudge(page, at, 0, -300, 10);
-      at = await nudge(page, at, 0, 150, 10);
-      at = await nudge(page, at, 5, 0);
-      await settle(page);
-      assert.deepEqual(operands(await picture(page)), [-12, null], `round outside ${what}`);
-      await page.setViewportSize(large);
-      await settle(page);
-      assert.deepEqual(operands(await picture(page)), [-12, null], `a resize ${what}`);
-      await nudge(page, at, 0, 2);
-      await untilfirst(page, -10, what);
-      assert.equal(await captured(page), false);
-      await page.close();
-    }));
-  },
-
-  // The first click on the canvas captures the mouse and is the game's click
-  // where it lands. Captured, the mouse's own motion counts, one unit a
-  // mickey however far past the picture's edge it goes, and moves the game's
-  // pointer, which stops at the edge. The game's end frees it.
-  async capture(browser, url) {
-    const page = await open(browser, url, small);
-    await board(page, column[0], column[1]);
-    await page.mouse.down();
-    await page.mouse.up();
-    await until(page, (p) => yellowlabels(p)[0] === 1, 'the click counted');
-    await page.waitForFunction(() => document.pointerLockElement);
-    assert.match(await mouseline(page), /captured.*Esc/);
-    let at = await client(page, ...column);
-    at = await nudge(page, at, 0, 2000, 10);
-    // The arrow's white starts two rows below its tip: on the last row only
-    // the tip shows.
-    const whitefrom = (pic) => {
-      for (let y = 455; y < HEIGHT; y++)
-        if (count(pic, WHITE, column[0] - 5, y, column[0] + 5, y)) return y;
-      return null;
-    };
-    let pic = await untilfirst(page, 2001);
-    assert.equal(whitefrom(pic), null, 'the pointer on the last row');
-    at = await nudge(page, at, 0, -10);
-    pic = await untilfirst(page, 1991);
-    assert.equal(whitefrom(pic), HEIGHT - 4, 'the pointer 5 rows up');
-    at = await nudge(page, at, 0, -1990, 10);
-    await untilfirst(page, 1);
-    at = await nudge(page, at, 0, 3);
-    await untilfirst(page, 4);
-    await nudge(page, at, 0, -1);
-    await untilfirst(page, 3);
-    // The end of the game lets the mouse go.
-    await page.keyboard.press('q');
-    await farewell(page);
-    await page.waitForFunction(() => !document.pointerLockElement);
-    assert.deepEqual(page.errors, []);
-  },
-
-  // A real Esc frees the mouse, as the browser has it, and does not end the
-  // game; only that one: the next Esc does. Real motion of the X pointer,
-  // captured, counts one unit a mickey.
-  async escape(browser, url) {
-    const page = await open(browser, url, null);
-    await board(page, 240, 200);
-    xdo('mousemove', ...(await onscreen(page, ...(await client(page, 240, 200)))));
-    xdo('click', 1);
-    await page.waitForFunction(() => document.pointerLockElement);
-    for (let i = 0; i < 10; i++)
-      xdo('mousemove_relative', '--', 0, 10);
-    await untilfirst(page, 101);
-    xdo('key', 'Escape');
-    await page.waitForFunction(() => !document.pointerLockElement);
-    assert.match(await mouseline(page), /free/);
-    await playing(page, 'the Esc');
-    xdo('key', 'Escape');
-    await farewell(page);
-  },
-
-  // Each left click in the column turns the next label yellow, round to the
-  // first; a left click in the middle does nothing.
-  async column(browser, url) {
-    const page = await open(browser, url);
-    let pic = await board(page);
-    assert.deepEqual(yellowlabels(pic), [0]);
-    for (const next of [1, 2, 3, 0]) {
-      await click(page, column);
-      pic = await until(page, (p) => yellowlabels(p)[0] === next, `label ${next} in yellow`);
-      assert.deepEqual(yellowlabels(pic), [next]);
-    }
-    await click(page, middle);
-    await settle(page);
-    assert.deepEqual(yellowlabels(await picture(page)), [0]);
-  },
-
-  // A right click anywhere takes the next ground colour, and the page's own
-  // menu never opens over the canvas.
-  async ground(browser, url) {
-    const page = await open(browser, url);
-    await board(page);
-    await page.evaluate(() => {
-      window.menus_ = [];
-      window.addEventListener('contextmenu', (e) => window.menus_.push(e.defaultPrevented));
-    });
-    await click(page, middle, 'right');
-    await until(page, (p) => pixel(p, 5, 5) === BLUE, 'a blue ground');
-    await click(page, column, 'right');
-    const pic = await until(page, (p) => pixel(p, 5, 5) === GREEN, 'a green ground');
-    assert.deepEqual(yellowlabels(pic), [0], 'a right click is no left click');
-    assert.deepEqual(await log(page, 'menus'), [true, true]);
-  },
-
-  // A left click on the right half beeps, a square wave at 8000 Hz for about
-  // 100 ms, and hands the mouse to the other number; a click in the column
-  // is silent, and so is everything with the page's sound off.
-  async beep(browser, url) {
-    const page = await open(browser, url, large);
-    await board(page);
-    await click(page, column);
-    await settle(page);
-    assert.deepEqual(await log(page, 'tones'), []);
-    await click(page, righthalf);
-    await page.waitForFunction(() => window.tones_.length === 1 && window.tones_[0].stop);
-    const [tone] = await log(page, 'tones');
-    assert.equal(tone.type, 'square');
-    assert.equal(tone.hz, 8000);
-    assert.ok(tone.stop - tone.start >= 95 && tone.stop - tone.start < 400, `${tone.stop - tone.start} ms`);
-    assert.ok(tone.to - tone.from > 0.05, `${tone.to - tone.from} s played`);
-    let pic = await picture(page);
-    const first = shape(pic, YELLOW, ...firstbox), second = shape(pic, YELLOW, ...secondbox);
-    let at = await client(page, 500, 400);
-    at = await nudge(page, at, 0, 20);
-    pic = await until(page, (p) => shape(p, YELLOW, ...secondbox) !== second, 'the second number to change');
-    assert.equal(shape(pic, YELLOW, ...firstbox), first, 'the first number changed');
-    // With the sound off the switch is silent; on again, it beeps.
-    await release(page);
-    await page.click('#sound');
-    assert.equal(await page.textContent('#sound'), 'Sound: off');
-    await click(page, righthalf);
-    await settle(page);
-    assert.equal((await log(page, 'tones')).filter((t) => t.hz).length, 1, 'a beep with the sound off');
-    await release(page);
-    await page.click('#sound');
-    await click(page, righthalf);
-    await page.waitForFunction(() => window.tones_.length === 2);
-    assert.deepEqual(page.errors, []);
-  },
-
-  // A lone modifier is no key; any other key ends the game, the screen goes
-  // dark and the page shows the farewell line, and "Play again" brings the
-  // title back.
-  async keys(browser, url) {
-    const page = await open(browser, url);
-    await board(page);
-    for (const key of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'Control+Equal', 'Control+Minus', 'Control+0',
-      'Alt+Enter', 'Meta+q', 'F11'])
-      await page.keyboard.press(key);
-    await playing(page, 'a modifier or F11');
-    await page.keyboard.press('q');
-    await farewell(page);
-    assert.equal(count(await picture(page), BLACK), WIDTH * HEIGHT, 'the screen dark');
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor), 'auto');
-    assert.deepEqual(page.errors, []);
-    await page.click('#again');
-    await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title again');
-    assert.equal(await output(page), '');
-  },
-
-  // The browser's own keys, pressed for real, do what the browser does with
-  // them (zoom, fullscreen) and leave the game running; a plain key then
-  // ends it.
-  async browserkeys(browser, url) {
-    const page = await open(browser, url, null);
-    await board(page, 240, 200);
-    xdo('mousemove', ...(await onscreen(page, 5, 5)));
-    xdo('click', 1);
-    const zoom = () => page.evaluate(() => window.devicePixelRatio);
-    const before = await zoom();
-    xdo('key', 'ctrl+plus');
-    await page.waitForFunction((r) => window.devicePixelRatio > r, before);
-    xdo('key', 'ctrl+minus');
-    await page.waitForFunction((r) => window.devicePixelRatio === r, before);
-    xdo('key', 'F11');
-    await page.waitForFunction(() => window.innerHeight === screen.height);
-    xdo('key', 'F11');
-    await page.waitForFunction(() => window.innerHeight < screen.height);
-    xdo('key', 'alt+Return');
-    await playing(page, 'a key of the browser\'s');
-    xdo('key', 'q');
-    await farewell(page);
-  },
-
-  // On a phone: a one-finger drag is motion, one CSS pixel a mickey; a tap
-  // is a left click where it lands, a two-finger tap a right click; a pinch
-  // is neither and zooms nothing, nor does a drag scroll the page; "End
-  // game" is a key. The page tells how to play by touch.
-  async touch(browser, url) {
-    const page = await open(browser, url, { width: 390, height: 844 }, { deviceScaleFactor: 3, hasTouch: true, isMobile: true });
-    const fingers = await page.context().newCDPSession(page);
-    const touch = (type, ...points) => fingers.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y]) => ({ x, y })) });
-    await until(page, isboard, 'the board', 15000);
-    const shown = (selector) => page.evaluate((s) => [...document.querySelectorAll(s)].some((e) => e.offsetParent), selector);
-    assert.ok(await shown('.touchonly') && !(await shown('.mouseonly')), 'the how-to for touch');
-    // A page long enough to scroll, were the drag to do it.
-    await page.addStyleTag({ content: 'body { padding-bottom: 150vh; }' });
-    let at = await client(page, 240, 200);
-    await touch('touchStart', at);
-    for (let i = 1; i <= 50; i++)
-      await touch('touchMove', [at[0], at[1] + 2 * i]);
-    await touch('touchEnd');
-    await untilfirst(page, 101);
-    assert.deepEqual(await page.evaluate(() => [scrollY, visualViewport.scale]), [0, 1], 'the drag scrolled');
-    await touch('touchStart', at, [at[0] + 40, at[1]]);
-    for (let i = 1; i <= 10; i++)
-      await touch('touchMove', [at[0] - 5 * i, at[1]], [at[0] + 40 + 5 * i, at[1]]);
-    await touch('touchEnd');
-    await settle(page);
-    assert.deepEqual(await page.evaluate(() => [scrollY, visualViewport.scale]), [0, 1], 'the pinch zoomed');
-    assert.deepEqual(yellowlabels(await picture(page)), [0], 'the pinch was a click');
-    assert.equal(pixel(await picture(page), 5, 5), BLACK, 'the pinch was a click');
-    await page.touchscreen.tap(...(await client(page, ...column)));
-    await until(page, (p) => yellowlabels(p)[0] === 1, 'the next label in yellow');
-    await page.touchscreen.tap(...(await client(page, ...righthalf)));
-    await page.waitForFunction(() => window.tones_.length === 1 && window.tones_[0].stop);
-    at = await client(page, 400, 200);
-    await touch('touchStart', at);
-    for (let i = 1; i <= 10; i++)
-      await touch('touchMove', [at[0], at[1] + 2 * i]);
-    await touch('touchEnd');
-    await until(page, (p) => operands(p)[1] === 20, 'the second operand 20');
-    at = await client(page, ...middle);
-    await touch('touchStart', at, [at[0] + 30, at[1] + 30]);
-    await touch('touchEnd');
-    await until(page, (p) => pixel(p, 5, 5) === BLUE, 'a blue ground');
-    assert.deepEqual(yellowlabels(await picture(page)), [1], 'the two-finger tap was a left click');
-    await page.click('#end');
-    await farewell(page);
-    assert.deepEqual(page.errors, []);
-  },
-
-  // The fullscreen button: the picture fills the room the same way, all of
-  // the browser's window. A real Esc leaves fullscreen, as the browser has
-  // it, and is no key of the game's.
-  async fullscreen(browser, url) {
-    const page = await open(browser, url, null);
-    await board(page, 240, 200);
-    await page.click('#fullscreen');
-    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
-    await page.waitForFunction(() => document.getElementById('stage').getBoundingClientRect().height === innerHeight);
-    await settle(page);
     const fit = await fitting(page);
-    assert.ok(fit.cover >= 0.99 && fit.offgrid < 0.05, JSON.stringify(fit));
-    xdo('mousemove', ...(await onscreen(page, 5, 5)));
-    xdo('key', 'Escape');
-    await page.waitForFunction(() => !document.fullscreenElement);
-    await playing(page, 'the Esc');
-  },
-
-  // Frames only when something changed, never two in one animation frame:
-  // idle on the board the page shows nothing and asks for nothing.
-  async frames(browser, url) {
-    const page = await open(browser, url, large);
-    await board(page);
-    await settle(page);
-    const before = [(await log(page, 'frames')).length, (await log(page, 'ticks')).length];
-    await page.waitForTimeout(2000);
-    assert.deepEqual([(await log(page, 'frames')).length, (await log(page, 'ticks')).length], before);
-    let at = await client(page, 400, 300);
-    for (let i = 0; i < 5; i++)
-      at = await nudge(page, at, 30, 30 * (i % 2 ? -1 : 1));
-    await settle(page);
-    const shown = (await log(page, 'frames')).slice(before[0]);
-    const ticks = await log(page, 'ticks');
-    assert.ok(shown.length > 10, `${shown.length} frames for the motion`);
-    for (let i = 1; i < shown.length; i++)
-      assert.ok(ticks.some((t) => t > shown[i - 1].t && t <= shown[i].t), `frames ${i - 1} and ${i} in one animation frame`);
-  },
-
-  // While the files arrive the page says so; where the game can't start it
-  // says why, in words: a file missing, no WebAssembly, the page opened from
-  // a file, no script at all.
-  async failures(browser, url) {
-    const status = (page) => page.textContent('#status');
-    let page = await browser.newPage();
-    let arrive;
-    const held = new Promise((resolve) => { arrive = resolve; });
-    await page.route('**/tolvenix.wasm', async (route) => {
-      await held;
-      await route.continue();
-    });
-    await page.goto(url);
-    assert.match(await status(page), /Loading/);
-    arrive();
-    await page.waitForFunction(() => !document.getElementById('status').textContent.includes('Loading'));
-    assert.match(await status(page), /The mouse is free/);
+    assert.ok(fit.cover >= 0.9, `${what}: covers ${fit.cover} of its room`);
+    assert.equal(fit.backing[0] * 3, fit.backing[1] * 4, `${what}: 4:3`);
+    // Layout rounds to 1/64 CSS pixel.
+    assert.ok(fit.offgrid < 0.05, `${what}: ${fit.offgrid} off the device's pixels`);
+    const even = await hatching(page);
+    assert.ok(even.runs > 20, `${what}: ${even.runs} runs of hatching`);
+    assert.ok(even.error < 0.5, `${what}: a run ${even.error} device pixels off its width`);
+    assert.ok(even.blended <= 2, `${what}: ${even.blended} device pixels blended at a run`);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor), 'none');
+    const pic = await picture(page);
+    assert.equal(pixel(pic, 200, 150), BLACK);
+    assert.equal(pixel(pic, 201, 152), WHITE);
     await page.close();
-    const cases = [
-      ['tolvenix.wasm missing', (p) => p.route('**/tolvenix.wasm', (r) => r.fulfill({ status: 404 })), url, /files did not arrive/],
-      ['tolvenix.js missing', (p) => p.route('**/tolvenix.js', (r) => r.fulfill({ status: 404 })), url, /files did not arrive/],
-      ['no WebAssembly', (p) => p.addInitScript(() => delete window.WebAssembly), url, /cannot run WebAssembly/],
-      ['a file', () => {}, `file://${process.argv[2]}/index.html`, /web server, not from a file/],
-    ];
-    for (const [what, setup, address, says] of cases) {
-      page = await browser.newPage();
-      await setup(page);
-      await page.goto(address);
-      await page.waitForFunction(() => document.getElementById('status').className === 'fail');
-      assert.match(await status(page), says, what);
-      await page.close();
-    }
-    const context = await browser.newContext({ javaScriptEnabled: false });
-    page = await context.newPage();
-    await page.goto(url);
-    assert.match(await page.innerText('body'), /turn JavaScript on/);
-    await context.close();
-  },
+  }));
+  // Room for exactly 2x.
+  const page = await open(browser, url, { width: 1700, height: 1000 });
+  await board(page, 200, 150);
+  const room = await page.evaluate(() => document.getElementById('stage').getBoundingClientRect().height);
+  await page.setViewportSize({ width: 1700, height: Math.ceil(1000 + 960 - room) });
+  await page.waitForFunction(() => document.getElementById('screen').width === 1280);
+  assert.equal(await squares(page, 2), 0, 'game pixels that are not 2x2 squares of their colour');
+});
 
-  // After one visit the page's files are kept: with the network cut, a
-  // reload still shows the title and the board. The page can be installed:
-  // its manifest names it and its icons, on a black ground.
-  async offline(browser, url) {
-    const context = await browser.newContext();
-    const page = await context.newPage();
-    await page.goto(url);
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    await page.waitForFunction(async () => (await (await caches.open('tolvenix')).keys()).length >= 7);
-    const manifest = await (await page.request.get(url + 'manifest.webmanifest')).json();
-    assert.equal(manifest.name, 'Tolvenix');
-    assert.equal(manifest.background_color, '#000000');
-    for (const icon of manifest.icons) {
-      const image = await page.request.get(url + icon.src);
-      const png = await image.body();
-      assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
-    }
-    await context.setOffline(true);
-    await page.addInitScript(watch);
-    await page.reload();
-    await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title offline');
-    await until(page, isboard, 'the board offline');
-    await context.close();
-  },
+// The mouse free: the game's pointer where the page's is, its motion
+// counted one CSS pixel a mickey at every device pixel ratio, sideways
+// changing no number; the way round outside the canvas and a change of the
+// page's size count nothing.
+play('free', async (browser, url) => {
+  await Promise.all([1, 1.25, 1.5, 2].map(async (deviceScaleFactor) => {
+    const page = await open(browser, url, small, { deviceScaleFactor });
+    const what = `at device pixel ratio ${deviceScaleFactor}`;
+    await board(page, 240, 200);
+    assert.match(await mouseline(page), /free.*click/, what);
+    let at = await client(page, 240, 200);
+    at = await nudge(page, at, 60, 0);
+    at = await nudge(page, at, 0, 37);
+    await untilfirst(page, 38, what);
+    at = await nudge(page, at, 0, -50);
+    await untilfirst(page, -12, what);
+    const b = await box(page);
+    at = await nudge(page, at, Math.floor(b.left) - at[0] - 2, 0);
+    at = await nudge(page, at, 0, 150, 10);
+    at = await nudge(page, at, 0, -300, 10);
+    at = await nudge(page, at, 0, 150, 10);
+    at = await nudge(page, at, 5, 0);
+    await settle(page);
+    assert.deepEqual(operands(await picture(page)), [-12, null], `round outside ${what}`);
+    await page.setViewportSize(large);
+    await settle(page);
+    assert.deepEqual(operands(await picture(page)), [-12, null], `a resize ${what}`);
+    await nudge(page, at, 0, 2);
+    await untilfirst(page, -10, what);
+    assert.equal(await captured(page), false);
+    await page.close();
+  }));
+});
 
-  // Where the canvas can't be drawn on, the game says so below it.
-  async nocanvas(browser, url) {
-    const page = await browser.newPage();
-    await page.addInitScript(() => {
-      HTMLCanvasElement.prototype.getContext = () => null;
-    });
-    await page.goto(url);
-    await page.waitForFunction(() => document.getElementById('output').textContent.split('\n').length > 2);
-    assert.equal(await output(page),
-      'Graphics error: Graphics hardware not detected\nI\'m sorry, the Tolvenix game needs EGA video.\n');
-  },
-};
+// The first click on the canvas captures the mouse and is the game's click
+// where it lands. Captured, the mouse's own motion counts, one unit a
+// mickey however far past the picture's edge it goes, and moves the game's
+// pointer, which stops at the edge. The game's end frees it.
+play('capture', async (browser, url) => {
+  const page = await open(browser, url, small);
+  await board(page, column[0], column[1]);
+  await page.mouse.down();
+  await page.mouse.up();
+  await until(page, (p) => yellowlabels(p)[0] === 1, 'the click counted');
+  await page.waitForFunction(() => document.pointerLockElement);
+  assert.match(await mouseline(page), /captured.*Esc/);
+  let at = await client(page, ...column);
+  at = await nudge(page, at, 0, 2000, 10);
+  // The arrow's white starts two rows below its tip: on the last row only
+  // the tip shows.
+  const whitefrom = (pic) => {
+    for (let y = 455; y < HEIGHT; y++)
+      if (count(pic, WHITE, column[0] - 5, y, column[0] + 5, y)) return y;
+    return null;
+  };
+  let pic = await untilfirst(page, 2001);
+  assert.equal(whitefrom(pic), null, 'the pointer on the last row');
+  at = await nudge(page, at, 0, -10);
+  pic = await untilfirst(page, 1991);
+  assert.equal(whitefrom(pic), HEIGHT - 4, 'the pointer 5 rows up');
+  at = await nudge(page, at, 0, -1990, 10);
+  await untilfirst(page, 1);
+  at = await nudge(page, at, 0, 3);
+  await untilfirst(page, 4);
+  await nudge(page, at, 0, -1);
+  await untilfirst(page, 3);
+  // The end of the game lets the mouse go.
+  await page.keyboard.press('q');
+  await farewell(page);
+  await page.waitForFunction(() => !document.pointerLockElement);
+  assert.deepEqual(page.errors, []);
+});
 
-// The cases that need a real window; of them, those that need a window
-// manager too run on a desktop of their own (CMakeLists.txt).
-const headful = ['escape', 'browserkeys', 'fullscreen'];
+// A real Esc frees the mouse, as the browser has it, and does not end the
+// game; only that one: the next Esc does. Real motion of the X pointer,
+// captured, counts one unit a mickey.
+play('escape', async (browser, url) => {
+  const page = await open(browser, url, null);
+  await board(page, 240, 200);
+  xdo('mousemove', ...(await onscreen(page, ...(await client(page, 240, 200)))));
+  xdo('click', 1);
+  await page.waitForFunction(() => document.pointerLockElement);
+  for (let i = 0; i < 10; i++)
+    xdo('mousemove_relative', '--', 0, 10);
+  await untilfirst(page, 101);
+  xdo('key', 'Escape');
+  await page.waitForFunction(() => !document.pointerLockElement);
+  assert.match(await mouseline(page), /free/);
+  await playing(page, 'the Esc');
+  xdo('key', 'Escape');
+  await farewell(page);
+}, { headful: true });
 
-const name = process.argv[4];
-if (!cases[name]) {
-  console.error(`no case ${name}; cases: ${Object.keys(cases).join(' ')}`);
-  process.exit(2);
-}
-run(cases[name], headful.includes(name));
+// Each left click in the column turns the next label yellow, round to the
+// first; a left click in the middle does nothing.
+play('column', async (browser, url) => {
+  const page = await open(browser, url);
+  let pic = await board(page);
+  assert.deepEqual(yellowlabels(pic), [0]);
+  for (const next of [1, 2, 3, 0]) {
+    await click(page, column);
+    pic = await until(page, (p) => yellowlabels(p)[0] === next, `label ${next} in yellow`);
+    assert.deepEqual(yellowlabels(pic), [next]);
+  }
+  await click(page, middle);
+  await settle(page);
+  assert.deepEqual(yellowlabels(await picture(page)), [0]);
+});
+
+// A right click anywhere takes the next ground colour, and the page's own
+// menu never opens over the canvas.
+play('ground', async (browser, url) => {
+  const page = await open(browser, url);
+  await board(page);
+  await page.evaluate(() => {
+    window.menus_ = [];
+    window.addEventListener('contextmenu', (e) => window.menus_.push(e.defaultPrevented));
+  });
+  await click(page, middle, 'right');
+  await until(page, (p) => pixel(p, 5, 5) === BLUE, 'a blue ground');
+  await click(page, column, 'right');
+  const pic = await until(page, (p) => pixel(p, 5, 5) === GREEN, 'a green ground');
+  assert.deepEqual(yellowlabels(pic), [0], 'a right click is no left click');
+  assert.deepEqual(await log(page, 'menus'), [true, true]);
+});
+
+// A left click on the right half beeps, a square wave at 8000 Hz for about
+// 100 ms, and hands the mouse to the other number; a click in the column
+// is silent, and so is everything with the page's sound off.
+play('beep', async (browser, url) => {
+  const page = await open(browser, url, large);
+  await board(page);
+  await click(page, column);
+  await settle(page);
+  assert.deepEqual(await log(page, 'tones'), []);
+  await click(page, righthalf);
+  await page.waitForFunction(() => window.tones_.length === 1 && window.tones_[0].stop);
+  const [tone] = await log(page, 'tones');
+  assert.equal(tone.type, 'square');
+  assert.equal(tone.hz, 8000);
+  assert.ok(tone.stop - tone.start >= 95 && tone.stop - tone.start < 400, `${tone.stop - tone.start} ms`);
+  assert.ok(tone.to - tone.from > 0.05, `${tone.to - tone.from} s played`);
+  let pic = await picture(page);
+  const first = shape(pic, YELLOW, ...firstbox), second = shape(pic, YELLOW, ...secondbox);
+  let at = await client(page, 500, 400);
+  at = await nudge(page, at, 0, 20);
+  pic = await until(page, (p) => shape(p, YELLOW, ...secondbox) !== second, 'the second number to change');
+  assert.equal(shape(pic, YELLOW, ...firstbox), first, 'the first number changed');
+  // With the sound off the switch is silent; on again, it beeps.
+  await release(page);
+  await page.click('#sound');
+  assert.equal(await page.textContent('#sound'), 'Sound: off');
+  await click(page, righthalf);
+  await settle(page);
+  assert.equal((await log(page, 'tones')).filter((t) => t.hz).length, 1, 'a beep with the sound off');
+  await release(page);
+  await page.click('#sound');
+  await click(page, righthalf);
+  await page.waitForFunction(() => window.tones_.length === 2);
+  assert.deepEqual(page.errors, []);
+});
+
+// A lone modifier is no key; any other key ends the game, the screen goes
+// dark and the page shows the farewell line, and "Play again" brings the
+// title back.
+play('keys', async (browser, url) => {
+  const page = await open(browser, url);
+  await board(page);
+  for (const key of ['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'Control+Equal', 'Control+Minus', 'Control+0',
+    'Alt+Enter', 'Meta+q', 'F11'])
+    await page.keyboard.press(key);
+  await playing(page, 'a modifier or F11');
+  await page.keyboard.press('q');
+  await farewell(page);
+  assert.equal(count(await picture(page), BLACK), WIDTH * HEIGHT, 'the screen dark');
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('screen')).cursor), 'auto');
+  assert.deepEqual(page.errors, []);
+  await page.click('#again');
+  await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title again');
+  assert.equal(await output(page), '');
+});
+
+// The browser's own keys, pressed for real, do what the browser does with
+// them (zoom, fullscreen) and leave the game running; a plain key then
+// ends it.
+play('browserkeys', async (browser, url) => {
+  const page = await open(browser, url, null);
+  await board(page, 240, 200);
+  xdo('mousemove', ...(await onscreen(page, 5, 5)));
+  xdo('click', 1);
+  const zoom = () => page.evaluate(() => window.devicePixelRatio);
+  const before = await zoom();
+  xdo('key', 'ctrl+plus');
+  await page.waitForFunction((r) => window.devicePixelRatio > r, before);
+  xdo('key', 'ctrl+minus');
+  await page.waitForFunction((r) => window.devicePixelRatio === r, before);
+  xdo('key', 'F11');
+  await page.waitForFunction(() => window.innerHeight === screen.height);
+  xdo('key', 'F11');
+  await page.waitForFunction(() => window.innerHeight < screen.height);
+  xdo('key', 'alt+Return');
+  await playing(page, 'a key of the browser\'s');
+  xdo('key', 'q');
+  await farewell(page);
+}, { headful: true });
+
+// On a phone: a one-finger drag is motion, one CSS pixel a mickey; a tap
+// is a left click where it lands, a two-finger tap a right click; a pinch
+// is neither and zooms nothing, nor does a drag scroll the page; "End
+// game" is a key. The page tells how to play by touch.
+play('touch', async (browser, url) => {
+  const page = await open(browser, url, { width: 390, height: 844 }, { deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+  const fingers = await page.context().newCDPSession(page);
+  const touch = (type, ...points) => fingers.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y]) => ({ x, y })) });
+  await until(page, isboard, 'the board', 15000);
+  const shown = (selector) => page.evaluate((s) => [...document.querySelectorAll(s)].some((e) => e.offsetParent), selector);
+  assert.ok(await shown('.touchonly') && !(await shown('.mouseonly')), 'the how-to for touch');
+  // A page long enough to scroll, were the drag to do it.
+  await page.addStyleTag({ content: 'body { padding-bottom: 150vh; }' });
+  let at = await client(page, 240, 200);
+  await touch('touchStart', at);
+  for (let i = 1; i <= 50; i++)
+    await touch('touchMove', [at[0], at[1] + 2 * i]);
+  await touch('touchEnd');
+  await untilfirst(page, 101);
+  assert.deepEqual(await page.evaluate(() => [scrollY, visualViewport.scale]), [0, 1], 'the drag scrolled');
+  await touch('touchStart', at, [at[0] + 40, at[1]]);
+  for (let i = 1; i <= 10; i++)
+    await touch('touchMove', [at[0] - 5 * i, at[1]], [at[0] + 40 + 5 * i, at[1]]);
+  await touch('touchEnd');
+  await settle(page);
+  assert.deepEqual(await page.evaluate(() => [scrollY, visualViewport.scale]), [0, 1], 'the pinch zoomed');
+  assert.deepEqual(yellowlabels(await picture(page)), [0], 'the pinch was a click');
+  assert.equal(pixel(await picture(page), 5, 5), BLACK, 'the pinch was a click');
+  await page.touchscreen.tap(...(await client(page, ...column)));
+  await until(page, (p) => yellowlabels(p)[0] === 1, 'the next label in yellow');
+  await page.touchscreen.tap(...(await client(page, ...righthalf)));
+  await page.waitForFunction(() => window.tones_.length === 1 && window.tones_[0].stop);
+  at = await client(page, 400, 200);
+  await touch('touchStart', at);
+  for (let i = 1; i <= 10; i++)
+    await touch('touchMove', [at[0], at[1] + 2 * i]);
+  await touch('touchEnd');
+  await until(page, (p) => operands(p)[1] === 20, 'the second operand 20');
+  at = await client(page, ...middle);
+  await touch('touchStart', at, [at[0] + 30, at[1] + 30]);
+  await touch('touchEnd');
+  await until(page, (p) => pixel(p, 5, 5) === BLUE, 'a blue ground');
+  assert.deepEqual(yellowlabels(await picture(page)), [1], 'the two-finger tap was a left click');
+  await page.click('#end');
+  await farewell(page);
+  assert.deepEqual(page.errors, []);
+});
+
+// The fullscreen button: the picture fills the room the same way, all of
+// the browser's window. A real Esc leaves fullscreen, as the browser has
+// it, and is no key of the game's.
+play('fullscreen', async (browser, url) => {
+  const page = await open(browser, url, null);
+  await board(page, 240, 200);
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
+  await page.waitForFunction(() => document.getElementById('stage').getBoundingClientRect().height === innerHeight);
+  await settle(page);
+  const fit = await fitting(page);
+  assert.ok(fit.cover >= 0.99 && fit.offgrid < 0.05, JSON.stringify(fit));
+  xdo('mousemove', ...(await onscreen(page, 5, 5)));
+  xdo('key', 'Escape');
+  await page.waitForFunction(() => !document.fullscreenElement);
+  await playing(page, 'the Esc');
+}, { headful: true });
+
+// Frames only when something changed, never two in one animation frame:
+// idle on the board the page shows nothing and asks for nothing.
+play('frames', async (browser, url) => {
+  const page = await open(browser, url, large);
+  await board(page);
+  await settle(page);
+  const before = [(await log(page, 'frames')).length, (await log(page, 'ticks')).length];
+  await page.waitForTimeout(2000);
+  assert.deepEqual([(await log(page, 'frames')).length, (await log(page, 'ticks')).length], before);
+  let at = await client(page, 400, 300);
+  for (let i = 0; i < 5; i++)
+    at = await nudge(page, at, 30, 30 * (i % 2 ? -1 : 1));
+  await settle(page);
+  const shown = (await log(page, 'frames')).slice(before[0]);
+  const ticks = await log(page, 'ticks');
+  assert.ok(shown.length > 10, `${shown.length} frames for the motion`);
+  for (let i = 1; i < shown.length; i++)
+    assert.ok(ticks.some((t) => t > shown[i - 1].t && t <= shown[i].t), `frames ${i - 1} and ${i} in one animation frame`);
+});
+
+// While the files arrive the page says so; where the game can't start it
+// says why, in words: a file missing, no WebAssembly, the page opened from
+// a file, no script at all.
+play('failures', async (browser, url) => {
+  const status = (page) => page.textContent('#status');
+  let page = await browser.newPage();
+  let arrive;
+  const held = new Promise((resolve) => { arrive = resolve; });
+  await page.route('**/tolvenix.wasm', async (route) => {
+    await held;
+    await route.continue();
+  });
+  await page.goto(url);
+  assert.match(await status(page), /Loading/);
+  arrive();
+  await page.waitForFunction(() => !document.getElementById('status').textContent.includes('Loading'));
+  assert.match(await status(page), /The mouse is free/);
+  await page.close();
+  const cases = [
+    ['tolvenix.wasm missing', (p) => p.route('**/tolvenix.wasm', (r) => r.fulfill({ status: 404 })), url, /files did not arrive/],
+    ['tolvenix.js missing', (p) => p.route('**/tolvenix.js', (r) => r.fulfill({ status: 404 })), url, /files did not arrive/],
+    ['no WebAssembly', (p) => p.addInitScript(() => delete window.WebAssembly), url, /cannot run WebAssembly/],
+    ['a file', () => {}, `file://${folder}/index.html`, /web server, not from a file/],
+  ];
+  for (const [what, setup, address, says] of cases) {
+    page = await browser.newPage();
+    await setup(page);
+    await page.goto(address);
+    await page.waitForFunction(() => document.getElementById('status').className === 'fail');
+    assert.match(await status(page), says, what);
+    await page.close();
+  }
+  const context = await browser.newContext({ javaScriptEnabled: false });
+  page = await context.newPage();
+  await page.goto(url);
+  assert.match(await page.innerText('body'), /turn JavaScript on/);
+  await context.close();
+});
+
+// After one visit the page's files are kept: with the network cut, a
+// reload still shows the title and the board. The page can be installed:
+// its manifest names it and its icons, on a black ground.
+play('offline', async (browser, url) => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await page.goto(url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(async () => (await (await caches.open('tolvenix')).keys()).length >= 7);
+  const manifest = await (await page.request.get(url + 'manifest.webmanifest')).json();
+  assert.equal(manifest.name, 'Tolvenix');
+  assert.equal(manifest.background_color, '#000000');
+  for (const icon of manifest.icons) {
+    const image = await page.request.get(url + icon.src);
+    const png = await image.body();
+    assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+  }
+  await context.setOffline(true);
+  await page.addInitScript(watch);
+  await page.reload();
+  await until(page, (p) => pixel(p, 5, 5) === DARKGRAY, 'the title offline');
+  await until(page, isboard, 'the board offline');
+  await context.close();
+});
+
+// Where the canvas can't be drawn on, the game says so below it.
+play('nocanvas', async (browser, url) => {
+  const page = await browser.newPage();
+  await page.addInitScript(() => {
+    HTMLCanvasElement.prototype.getContext = () => null;
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('output').textContent.split('\n').length > 2);
+  assert.equal(await output(page),
+    'Graphics error: Graphics hardware not detected\nI\'m sorry, the Tolvenix game needs EGA video.\n');
+});

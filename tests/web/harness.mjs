@@ -1,10 +1,11 @@
-// What the browser tests share: the built page served on this machine, Debian's
-// Chromium driven by Playwright, and readings of the game's canvas.
+// What the browser tests share: the built page served on this machine as
+// players' server serves it, Debian's Chromium driven by Playwright, and
+// readings of the game's canvas.
 
-import { execFileSync } from 'node:child_process';
-import fs from 'node:fs';
-import http from 'node:http';
-import path from 'node:path';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { after, before, beforeEach } from 'node:test';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const WIDTH = 640, HEIGHT = 480;
@@ -17,29 +18,54 @@ export const EGA = [
 export const BLACK = EGA[0], BLUE = EGA[1], GREEN = EGA[2], MAGENTA = EGA[5];
 export const DARKGRAY = EGA[8], YELLOW = EGA[14], WHITE = EGA[15];
 
-const types = {
-  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
-};
+const server = fileURLToPath(new URL('../../host/web/serve.py', import.meta.url));
 
-// Serves the folder on 127.0.0.1 at a free port; resolves to its address.
-export function serve(folder) {
-  const server = http.createServer((req, res) => {
-    const name = new URL(req.url, 'http://localhost').pathname.replace(/\/$/, '/index.html');
-    const file = path.join(folder, path.normalize(name));
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404);
-        res.end();
-        return;
-      }
-      res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
-      res.end(data);
-    });
+// The address a server started as child prints, once it prints it; a
+// failure, with all it printed on either stream, if it ends first. Nothing
+// it prints is shown otherwise: its log of requests is noise.
+export function address(child, what) {
+  return new Promise((resolve, reject) => {
+    let text = '';
+    const read = (chunk) => {
+      text += chunk;
+      const found = text.match(/\((http:\/\/127\.0\.0\.1:\d+\/)\)/);
+      if (found) resolve(found[1]);
+    };
+    child.stdout.on('data', read);
+    child.stderr.on('data', read);
+    child.on('exit', (code) => reject(new Error(`${what} ended with ${code}:\n${text}`)));
   });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+}
+
+// Serves the folder through the server players run, on 127.0.0.1 at a free
+// port, gzip and all: its address, and how to stop it. It stops at the
+// latest when this process ends, however that ends.
+export async function serve(folder) {
+  const child = spawn('python3', [server, folder], { stdio: ['ignore', 'pipe', 'pipe'] });
+  process.once('exit', () => child.kill());
+  return { url: await address(child, 'the server'), stop: () => child.kill() };
+}
+
+// The page served for the tests of one file; its address once they start.
+// The runner picks the tests (--test-name-pattern): a pattern that picks
+// none fails, so that a mistyped name is no pass.
+export function site(folder) {
+  const served = { url: null, stop: () => {} };
+  let ran = 0;
+  before(async () => Object.assign(served, await serve(folder)));
+  beforeEach(() => { ran++; });
+  after(() => {
+    served.stop();
+    assert.ok(ran > 0, 'no test has the name asked for');
   });
+  return served;
+}
+
+// A browser for one test, closed when the test ends.
+export async function testbrowser(t, headful = false) {
+  const b = await launch(headful);
+  t.after(() => b.close());
+  return b;
 }
 
 // Headless, with no network chatter of its own; headful, where a test needs
@@ -239,22 +265,4 @@ export function box(page) {
 export async function client(page, x, y) {
   const b = await box(page);
   return [Math.floor(b.left + (x + 0.5) * b.width / WIDTH), Math.floor(b.top + (y + 0.5) * b.height / HEIGHT)];
-}
-
-// Runs body(browser, url) with the page served from the build folder given
-// on the command line, and ends the process with its outcome: headless, or
-// headful on the X server that TOLVENIX_TEST_DISPLAY names, where a case needs
-// a real window.
-export async function run(body, headful = false) {
-  const { server, url } = await serve(process.argv[2]);
-  const browser = await launch(headful);
-  try {
-    await body(browser, url);
-  } catch (e) {
-    console.error(e);
-    process.exitCode = 1;
-  } finally {
-    await browser.close();
-    server.close();
-  }
 }

@@ -9,34 +9,17 @@ import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { after, before, test } from 'node:test';
 import zlib from 'node:zlib';
+import { address } from './harness.mjs';
 
 const [web, folder] = process.argv.slice(2);
 const site = path.join(folder, 'site');
 const published = {
   'index.html': 'text/html', 'tolvenix.js': 'text/javascript', 'tolvenix.wasm': 'application/wasm',
   'manifest.webmanifest': 'application/manifest+json', 'sw.js': 'text/javascript',
-  'icon-192.png': 'image/png', 'icon-512.png': 'image/png',
+  '192.png': 'image/png', '512.png': 'image/png',
 };
-
-const names = Object.keys(published);
-assert.deepEqual(fs.readdirSync(site).sort(), [...names, ...names.map((n) => n + '.gz')].sort(), 'the folder');
-for (const name of names)
-  assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(site, name + '.gz'))).equals(fs.readFileSync(path.join(site, name))), `${name}.gz`);
-
-const script = spawn(web, [folder], { stdio: ['ignore', 'pipe', 'inherit'] });
-
-function address() {
-  return new Promise((resolve, reject) => {
-    let text = '';
-    script.stdout.on('data', (chunk) => {
-      text += chunk;
-      const found = text.match(/\((http:\/\/127\.0\.0\.1:\d+\/)\)/);
-      if (found) resolve(found[1]);
-    });
-    script.on('exit', (code) => reject(new Error(`scripts/web ended with ${code}:\n${text}`)));
-  });
-}
 
 // A request as sent, the path untouched (fetch would tidy away the dots).
 function get(url, where, gzip) {
@@ -52,8 +35,21 @@ function get(url, where, gzip) {
   });
 }
 
-try {
-  const url = await address();
+let script, url;
+before(async () => {
+  script = spawn(web, [folder], { stdio: ['ignore', 'pipe', 'pipe'] });
+  url = await address(script, 'scripts/web');
+});
+after(() => script.kill());
+
+test('the folder', () => {
+  const names = Object.keys(published);
+  assert.deepEqual(fs.readdirSync(site).sort(), [...names, ...names.map((n) => n + '.gz')].sort());
+  for (const name of names)
+    assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(site, name + '.gz'))).equals(fs.readFileSync(path.join(site, name))), `${name}.gz`);
+});
+
+test('each file as built', async () => {
   for (const [name, type] of Object.entries(published)) {
     const want = fs.readFileSync(path.join(site, name));
     for (const gzip of [false, true]) {
@@ -64,12 +60,10 @@ try {
       assert.ok((gzip ? zlib.gunzipSync(res.body) : res.body).equals(want), `${name} as built`);
     }
   }
+});
+
+test('nothing else', async () => {
   for (const where of ['/CMakeCache.txt', '/Makefile', '/CMakeFiles/', '/../CMakeCache.txt', '/%2e%2e/CMakeCache.txt',
     '/..%2fCMakeCache.txt', '/%2fetc%2fpasswd', '//etc/passwd', '/index.html.gz', '/nothing', '/site/index.html'])
     assert.equal((await get(url, where, true)).status, 404, where);
-} catch (e) {
-  console.error(e);
-  process.exitCode = 1;
-} finally {
-  script.kill();
-}
+});

@@ -1,24 +1,17 @@
-#!/usr/bin/env python3
-"""Unpacks the Debian package into a scratch root and starts the game from it
-in an empty folder, on the X server named by TOLVENIX_TEST_DISPLAY. Once the
-title is over the window must show the board, and a key must end the game
-with its farewell line and exit status 0.
-
-play.py PACKAGE_FOLDER"""
+"""The Debian package unpacked into a scratch root, the game started from it
+in an empty folder: once the title is over the window must show the board,
+and a key must end the game with its farewell line and exit status 0."""
 
 import collections
 import glob
 import os
 import subprocess
-import sys
 import tempfile
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from tolvenix import FAREWELL  # noqa: E402
-from xdisplay import display, findwindow, picture, screenshot, xdotool, xenv  # noqa: E402
-
-BLACK, MAGENTA, YELLOW, WHITE = 0x000000, 0xAA00AA, 0xFFFF55, 0xFFFFFF
+from ega import BLACK, MAGENTA, WHITE, YELLOW
+from tolvenix import FAREWELL, start
+from waiting import until
+from xdisplay import findwindow, picture, screenshot, xdotool, xenv
 
 
 def shown(counts):
@@ -64,37 +57,23 @@ def boardfaults(pic):
     return faults
 
 
-def play(game, folder):
-    p = subprocess.Popen([game], cwd=folder, env=xenv(), stdout=subprocess.PIPE, text=True)
-    try:
-        pic = picture(findwindow(p))
-        # The title stays for five seconds; the board follows.
-        deadline = time.monotonic() + 15
-        faults = boardfaults(pic)
-        while faults and time.monotonic() < deadline:
-            time.sleep(0.25)
-            faults = boardfaults(pic)
-        if faults:
-            raise SystemExit("no board within 15 s of the window opening:\n" + "\n".join(faults))
-        xdotool("windowfocus", "--sync", findwindow(p))
-        xdotool("key", "a")
-        out, _ = p.communicate(timeout=10)
-    finally:
-        if p.poll() is None:
-            p.kill()
-            p.wait()
-    if p.returncode != 0 or out != FAREWELL:
-        raise SystemExit(f"the game ended with status {p.returncode} and wrote {out!r}")
-
-
-def main():
-    display()  # fails, not skips, without a test display
-    packages = glob.glob(os.path.join(sys.argv[1], "tolvenix_*.deb"))
-    if len(packages) != 1:
-        raise SystemExit(f"want one package in {sys.argv[1]}, found {packages}")
+def test_play(debs):
+    packages = glob.glob(os.path.join(debs, "tolvenix_*.deb"))
+    assert len(packages) == 1, f"want one package in {debs}, found {packages}"
     with tempfile.TemporaryDirectory() as root, tempfile.TemporaryDirectory() as elsewhere:
         subprocess.run(["dpkg-deb", "-x", packages[0], root], check=True)
-        play(os.path.join(root, "usr/games/tolvenix"), elsewhere)
-
-
-main()
+        p = start(os.path.join(root, "usr/games/tolvenix"), xenv(), cwd=elsewhere)
+        try:
+            pic = picture(findwindow(p))
+            # The title stays for five seconds; the board follows.
+            until(lambda: boardfaults(pic), lambda faults: not faults, 15, "the board within 15 s of the window",
+                  pause=0.25)
+            xdotool("windowfocus", "--sync", findwindow(p))
+            xdotool("key", "a")
+            out, err = p.communicate(timeout=10)
+        finally:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+    assert p.returncode == 0 and out == FAREWELL, \
+        f"the game ended with status {p.returncode} and wrote {out!r}, errors {err[-2000:]!r}"

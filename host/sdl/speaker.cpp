@@ -1,4 +1,4 @@
-// The SDL host's speaker: a square wave on SDL audio, and the clock.
+// The SDL host's speaker: a square wave on SDL audio.
 //
 // An open audio device costs the sound server its mixing even when it plays
 // silence (a paused SDL device still feeds it silence), so the device is
@@ -158,8 +158,6 @@ void openaudio(double now)
 int leftheld(void) { return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) != 0; }
 
 } // namespace
-
-double hostnow(void) { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
 
 // Starting the subsystem can take a hundred milliseconds (ALSA and
 // PulseAudio probe for their servers): it waits for a pause long enough to
