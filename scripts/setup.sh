@@ -11,14 +11,16 @@ playpackages="cmake g++ make pkg-config libsdl2-dev hershey-fonts-data"
 # the Python that drives them; an X server, xdotool and a desktop with a
 # window manager; sound servers of their own; the checks of the desktop files
 # and the Debian package; the fuzzer and valgrind; the browser build and
-# Chromium (a NodeSource nodejs brings its own npm).
+# Chromium (a NodeSource nodejs brings its own npm); the house style's checks.
 testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev python3 python3-pytest"
 testxpackages="xvfb xauth xdotool x11-apps x11-utils openbox"
 testsoundpackages="pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"
 testpackagingpackages="desktop-file-utils appstream lintian man-db dpkg-dev file"
 testfuzzpackages="clang-14 libclang-rt-14-dev llvm-14 valgrind"
 testwebpackages="emscripten node-acorn chromium nodejs$(command -v npm >/dev/null || echo " npm")"
-testpackages="$testlibpackages $testxpackages $testsoundpackages $testpackagingpackages $testfuzzpackages $testwebpackages"
+teststylepackages="clang-format-14 python3-editorconfig"
+testpackages="$testlibpackages $testxpackages $testsoundpackages $testpackagingpackages $testfuzzpackages $testwebpackages
+    $teststylepackages"
 
 # The Debian packages named in "$@" that are not installed, one a line.
 missingpackages() {
