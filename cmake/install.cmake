@@ -45,4 +45,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tolvenix.github.io/)
 # The libraries come from dpkg-shlibdeps; the fonts are read at run time.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS hershey-fonts-data)
+# Where a Wayland compositor leaves a window's decorations to the window, as
+# GNOME's does, SDL draws them through libdecor, and without one of its
+# plugins the window has no title bar; libdecor itself only recommends one.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 include(CPack)

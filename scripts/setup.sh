@@ -6,21 +6,24 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-playpackages="cmake g++ make pkg-config libsdl2-dev hershey-fonts-data"
+playpackages="cmake g++ make pkg-config libsdl2-dev libx11-dev libxi-dev libwayland-dev hershey-fonts-data"
 # What the tests and benchmarks need besides, by purpose: building them and
 # the Python that drives them; an X server, xdotool and a desktop with a
-# window manager; sound servers of their own; the checks of the desktop files
-# and the Debian package; the fuzzer and valgrind; the browser build and
-# Chromium (a NodeSource nodejs brings its own npm); the house style's checks.
-testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev python3 python3-pytest"
+# window manager; Wayland compositors, one with a seat and XWayland and one
+# without, screenshots of them and the libraries of an input client; sound
+# servers of their own; the checks of the desktop files and the Debian
+# package; the fuzzer and valgrind; the browser build and Chromium (a
+# NodeSource nodejs brings its own npm); the house style's checks.
+testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxtst-dev python3 python3-pytest"
 testxpackages="xvfb xauth xdotool x11-apps x11-utils openbox"
+testwaylandpackages="sway xwayland x11-xserver-utils weston grim libwayland-bin libxkbcommon-dev libdecor-0-plugin-1-cairo"
 testsoundpackages="pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"
 testpackagingpackages="desktop-file-utils appstream lintian man-db dpkg-dev file"
 testfuzzpackages="clang-14 libclang-rt-14-dev llvm-14 valgrind"
 testwebpackages="emscripten node-acorn chromium nodejs$(command -v npm >/dev/null || echo " npm")"
 teststylepackages="clang-format-14 python3-editorconfig"
-testpackages="$testlibpackages $testxpackages $testsoundpackages $testpackagingpackages $testfuzzpackages $testwebpackages
-    $teststylepackages"
+testpackages="$testlibpackages $testxpackages $testwaylandpackages $testsoundpackages $testpackagingpackages
+    $testfuzzpackages $testwebpackages $teststylepackages"
 
 # The Debian packages named in "$@" that are not installed, one a line.
 missingpackages() {

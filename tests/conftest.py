@@ -28,6 +28,8 @@ shortgame = given("shortgame", "the short game on the headless machine")
 probe = given("probe", "the SDL host's probe, hostprobe")
 fontdir = given("fontdir", "the system's folder of Hershey fonts that the game was built to look in")
 debs = given("debs", "the folder the Debian package is built into")
+xmotion = given("xmotion", "the sender of mouse motion through XTest, xmotion")
+wlinput = given("wlinput", "the Wayland tests' mouse and keyboard, wlinput")
 
 
 def pytest_addoption(parser):

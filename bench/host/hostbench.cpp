@@ -1,8 +1,9 @@
 // A small program on the SDL host that loops as the game does: the key
-// test, then the mouse services, nothing else. When the pointer has moved it
-// draws a change; after each frame presented with such a change in it, it
-// prints when presenting the frame began and ended (CLOCK_MONOTONIC,
-// nanoseconds) and the pointer position the change answered. A key ends it.
+// test, then the mouse services, its pointer shown. When the pointer has
+// moved it draws a change, its answer, as the game writes a number; after
+// each frame presented it prints when presenting the frame began and ended
+// (CLOCK_MONOTONIC, nanoseconds) and 1 if the frame shows an answer not
+// shown before, else 0 (the pointer's move alone). A key ends it.
 //
 // A left click beeps at its release, as the game's on its operand side.
 //
@@ -36,10 +37,8 @@ int unshown = 0;              // a change drawn since the last frame
 
 void presented(double presentms)
 {
-    if (!unshown)
-        return;
     int64_t ended = monotonicns();
-    printf("%" PRId64 " %" PRId64 " %d %d\n", ended - int64_t(presentms * 1e6), ended, drawnx, drawny);
+    printf("%" PRId64 " %" PRId64 " %d\n", ended - int64_t(presentms * 1e6), ended, unshown);
     fflush(stdout);
     unshown = 0;
 }
@@ -83,13 +82,14 @@ int main(int argc, char **argv)
         vidclose();
         return 0;
     }
-    sdlwatchframes(presented);
     if (mousereset() != 0) {
         fprintf(stderr, "no mouse\n");
         return 1;
     }
+    mouseshow();
     puts("ready");
     fflush(stdout);
+    sdlwatchframes(presented);
     mousestate sample;
     for (;;) {
         if (kbhit())

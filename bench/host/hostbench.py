@@ -11,10 +11,13 @@ has them.
 1. Idle: the program loops as the game does with nothing happening, for 10 s;
    its CPU time comes from /proc/PID/stat.
 2. Latency: the mouse is moved through xdotool's library, by relative
-   motion, each move timed just before it is sent; the program reports when the frame showing its
-   answer was presented. Spaced moves find a frame due at once; a stream of
-   moves every 4 ms has frames wait for the refresh (REFRESH_HZ, 60 unless
-   given), and the figure beyond that wait is what the host adds.
+   motion, each move timed just before it is sent; the program reports each
+   frame it presents and whether it shows the program's answer to the move
+   (a change it draws, as the game writes a number), not only the pointer's
+   move. Spaced moves find a frame due at once: the figures are the move to
+   the first frame (the pointer's) and to the answer's. A stream of moves
+   every 4 ms has frames wait for the refresh (REFRESH_HZ, 60 unless given),
+   and the figure beyond that wait is what the host adds.
 3. Pauses: how far past the asked time delay returns.
 4. Sound: without a sound server and with each of its own (PulseAudio with
    a null sink, at two rates, and PipeWire where installed), the CPU of a
@@ -104,28 +107,38 @@ def figures(name, values):
 
 
 def frame(line):
-    began, ended, x, y = map(int, line.split())
-    return began, ended, (x, y)
+    """When presenting a frame began and ended, and whether it shows an
+    answer."""
+    began, ended, answer = map(int, line.split())
+    return began, ended, answer
 
 
 def spaced(readline, move):
     """Each move on its own, 30 to 50 ms after the last frame: a frame is due
     at once. Back and forth, so that each move shows."""
-    reaction, presenting, total = [], [], []
+    reaction, presenting, pointer, answer = [], [], [], []
     for i in range(200):
         time.sleep(random.uniform(0.03, 0.05))
         sent = move(6 if i % 2 == 0 else -6, 0)
-        line = readline()
-        if line is None:
-            fail("no frame answered a move")
-        began, ended, _ = frame(line)
+        first = None
+        while True:
+            line = readline()
+            if line is None:
+                fail("no frame answered a move")
+            began, ended, answered = frame(line)
+            first = first or ended
+            if answered:
+                break
+        pointer.append(first - sent)
+        answer.append(ended - sent)
         reaction.append(began - sent)
         presenting.append(ended - began)
-        total.append(ended - sent)
     print("spaced moves:")
-    figures("event to frame presented", total)
-    figures("event to the present call (the host and the program)", reaction)
-    figures("the present call itself (the X server's software display)", presenting)
+    figures("event to the pointer's move presented", pointer)
+    figures("event to the answer presented", answer)
+    print(f"  the answer's median over the pointer's: {statistics.median(answer) / statistics.median(pointer):.2f}")
+    figures("event to the answer's present call (the host and the program)", reaction)
+    figures("the answer's present call itself (the X server's software display)", presenting)
 
 
 def stream(readline, move, period):
@@ -136,7 +149,8 @@ def stream(readline, move, period):
         time.sleep(0.004)
     frames = []
     while (line := readline(0.3)) is not None:
-        frames.append(frame(line))
+        if frame(line)[2]:
+            frames.append(frame(line))
     # A frame is taken to answer the newest move sent before it began (the
     # host takes all the motion waiting before it draws; a move still on its
     # way to it counts as answered too soon); it may show it no sooner than a

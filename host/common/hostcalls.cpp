@@ -70,6 +70,7 @@ int getch(void)
     hostbegin();
     for (;;) {
         hostevents();
+        pacewaits();
         hostshow();
         if (keywaiting())
             return keytake();
@@ -84,6 +85,7 @@ void delay(unsigned ms)
     double end = hostnow() + ms;
     for (;;) {
         hostevents();
+        pacewaits();
         hostshow();
         double left = end - hostnow();
         if (left <= 0 || calls.quitting)

@@ -1,5 +1,7 @@
 #include "host/common/pace.h"
 
+#include <algorithm>
+
 #include "host/common/mousedriver.h"
 
 namespace {
@@ -9,6 +11,7 @@ enum { MAXCYCLE = 32 };
 
 struct pacer {
     int activity = 0;
+    int caughtup = 1; // idle, or waiting, since the last activity
     int calls[MAXCYCLE]; // the latest calls, a ring indexed by count
     int count = 0;       // calls since the last activity or wait
     // run[p]: how many of the latest calls each equal the call p before it.
@@ -19,6 +22,7 @@ pacer pacing;
 struct framer {
     double period = 1000.0 / 60;
     double last = -1e300; // when the last frame was presented
+    double since = -1;    // when the pending change was first seen; -1: none seen yet
     int changed = 1;
     pointerstate shown = {0, 0, 0}; // the pointer as last presented
 };
@@ -49,14 +53,22 @@ int paceidle(int call)
         if (pacing.run[p] > p)
             idle = 1;
     }
-    if (idle)
+    if (idle) {
         restart();
+        pacing.caughtup = 1;
+    }
     pacing.calls[pacing.count % MAXCYCLE] = call;
     pacing.count++;
     return idle;
 }
 
-void paceactivity(void) { pacing.activity = 1; }
+void paceactivity(void)
+{
+    pacing.activity = 1;
+    pacing.caughtup = 0;
+}
+
+void pacewaits(void) { pacing.caughtup = 1; }
 
 void pacewoke(void) { pacing.activity = 0; }
 
@@ -70,13 +82,18 @@ double framedue(double now)
     int moved = p.shown != frames.shown.shown || (p.shown && (p.x != frames.shown.x || p.y != frames.shown.y));
     if (!frames.changed && !moved)
         return -1;
-    double wait = frames.last + frames.period - now;
-    return wait > 0 ? wait : 0;
+    if (frames.since < 0)
+        frames.since = now;
+    double due = frames.last + frames.period;
+    if (!pacing.caughtup)
+        due = std::max(due, frames.since + frames.period);
+    return due > now ? due - now : 0;
 }
 
 void framepresented(double now)
 {
     frames.changed = 0;
+    frames.since = -1;
     frames.shown = drvpointer();
     frames.last = now;
 }

@@ -20,10 +20,15 @@ int int33call(const mouseregs *r); // the call's identity: service, and button f
 int paceidle(int call); // records the call; 1: wait now
 void paceactivity(void); // an event was taken or the picture changed
 void pacewoke(void);     // what the wait brought belongs to the waiting call
+void pacewaits(void);    // the game waits of itself: a pause, or for a key
 
 // Frames: presented only when the picture (video memory, palette, or the
-// driver's pointer) changed, at most one per display refresh, and at once
-// when one is due. Times are in milliseconds on any steady clock.
+// driver's pointer) changed, at most one per display refresh. A change
+// waits for the game to catch up (its calls gone idle, or the game waiting
+// of itself), so that what it draws in answer to an event shares the frame
+// of the pointer's move; a game that never catches up has its frame a
+// refresh after the change was first seen. Times are in milliseconds on any
+// steady clock.
 void frameperiod(double ms);
 void framechanged(void); // video memory or palette, or the window needs it again
 double framedue(double now); // ms until the pending frame is due, 0 when due, -1 when none

@@ -1,11 +1,13 @@
-// The mouse as the window has it. Captured, SDL's relative mode brings the
-// device's own motion and the desktop pointer is hidden and held; free, the
+// The mouse as the window has it. Captured, the desktop pointer is hidden
+// and held and the device's own motion counts: under X as the raw motion
+// reader counts it, elsewhere as SDL's relative mode brings it; free, the
 // game's pointer sits where the desktop's is and the desktop pointer's motion
 // over the window is counted.
 
 #include "host/sdl/capture.h"
 
 #include "host/common/hostcalls.h"
+#include "host/sdl/rawmotion.h"
 #include "host/sdl/sdlhost.h"
 
 namespace {
@@ -16,20 +18,33 @@ struct capturestate {
     int captured = 0;
     int known = 0;    // lastx, lasty: the desktop pointer's last place, window points
     int lastx = 0, lasty = 0;
+    Uint32 rawevent = 0; // the raw motion reader's wake event, once there is one
 };
 capturestate capture;
 
+// Where the X server holds the pointer while it is captured: the window.
+SDL_Rect windowarea(void)
+{
+    SDL_Rect area;
+    SDL_GetWindowPosition(screenwindow(), &area.x, &area.y);
+    SDL_GetWindowSize(screenwindow(), &area.w, &area.h);
+    return area;
+}
+
 // The desktop pointer put on game pixel p. The motion that the warp brings
 // is the host's own doing, not the player's: what the desktop pointer does
-// from there on counts.
+// from there on counts. Wayland lets no program move the pointer, which SDL
+// tells only in its error: the pointer's place is then unknown until its
+// next motion shows it, and the way there counts nothing.
 void warpto(pointerstate p)
 {
     capture.lastx = screenwindowx(p.x);
     capture.lasty = screenwindowy(p.y);
+    SDL_ClearError();
     SDL_WarpMouseInWindow(screenwindow(), capture.lastx, capture.lasty);
+    capture.known = !*SDL_GetError();
     SDL_PumpEvents();
     SDL_FlushEvent(SDL_MOUSEMOTION);
-    capture.known = 1;
 }
 
 // The desktop pointer is let go where the game's pointer p is.
@@ -38,6 +53,7 @@ void letgo(pointerstate p)
     capture.known = 0;
     if (!capture.captured)
         return;
+    rawmotioncount(0, windowarea());
     SDL_SetRelativeMouseMode(SDL_FALSE);
     capture.captured = 0;
     warpto(p);
@@ -51,7 +67,8 @@ void letgo(pointerstate p)
 void capturemotion(const SDL_MouseMotionEvent &m)
 {
     if (capture.captured) {
-        drvmickeys(m.xrel, m.yrel);
+        if (!rawmotionopened())
+            drvmickeys(m.xrel, m.yrel);
         return;
     }
     SDL_Event next;
@@ -95,6 +112,7 @@ void capturegrab(void)
         return;
     if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0)
         return;
+    rawmotioncount(1, windowarea());
     capture.captured = 1;
     screentitle(1);
 }
@@ -110,16 +128,29 @@ void capturefree(void)
 void capturekeep(void)
 {
     capture.known = 0;
+    if (capture.captured)
+        rawmotioncount(1, windowarea());
     if (capture.playing && !capture.captured && SDL_GetMouseFocus() == screenwindow())
         warpto(drvpointer());
 }
 
 void captureforget(void) { capture.known = 0; }
 
+void captureraw(const SDL_Event &e)
+{
+    if (!capture.rawevent || e.type != capture.rawevent)
+        return;
+    double dx, dy;
+    rawmotiontake(&dx, &dy);
+    if (capture.captured)
+        drvmickeys(dx, dy);
+}
+
 void captureend(void)
 {
     if (screenwindow())
         letgo(drvpointer());
+    rawmotionclose();
     capture.playing = 0;
 }
 
@@ -133,6 +164,10 @@ void hostreset(pointerstate before)
     if (!capture.playing) {
         capture.playing = 1;
         capture.wanted = 1;
+        if (!capture.rawevent)
+            capture.rawevent = SDL_RegisterEvents(1);
+        if (!rawmotionopened() && capture.rawevent != Uint32(-1))
+            rawmotionopen(screenwindow(), capture.rawevent);
         capturegrab();
     } else {
         capture.playing = 0;

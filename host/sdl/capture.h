@@ -12,3 +12,4 @@ void capturefree(void);   // the focus went elsewhere: the mouse is let go until
 void captureforget(void); // the pointer entered or left the window: its last place counts no more
 void capturekeep(void);   // the window moved or changed its size
 void captureend(void);    // the display closes
+void captureraw(const SDL_Event &e); // any other event: the raw motion reader's, if it is its

@@ -96,6 +96,9 @@ void handle(const SDL_Event &e)
     case SDL_WINDOWEVENT:
         windowevent(e.window);
         break;
+    default:
+        captureraw(e);
+        break;
     }
 }
 

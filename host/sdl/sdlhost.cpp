@@ -17,7 +17,8 @@
 #include "host/common/picture.h"
 #include "host/sdl/capture.h"
 #include "host/sdl/signals.h"
-#include "host/sdl/xanswer.h"
+#include "host/sdl/wlseat.h"
+#include "host/sdl/xserver.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ namespace {
 // keeps it from missing one.
 const double vsyncmargin = 2;
 const int minwidth = VIDWIDTH / 4; // the window's smallest, at 4:3
-// How long an X server may take to answer a new connection before it
-// counts as not there.
-const int xanswerms = 3000;
+// How long an X server may take to answer a new connection, or a Wayland
+// compositor to list what it has, before it counts as not there.
+const int answerms = 3000;
 
 struct screenstate {
     SDL_Window *window = nullptr;
@@ -133,6 +134,16 @@ int videostarted(void)
     return 0;
 }
 
+// Whether SDL tries Wayland before any other display: named first among
+// the drivers asked for, or, none asked for, the only display there is.
+int waylandfirst(const char *x11, const char *wayland)
+{
+    const char *asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked)
+        return wayland && !x11;
+    return !SDL_strncasecmp(asked, "wayland", 7) && (asked[7] == ',' || !asked[7]);
+}
+
 } // namespace
 
 void sdlwatchframes(void (*watcher)(double presentms)) { screen.watcher = watcher; }
@@ -144,11 +155,11 @@ double screengamey(int y) { return (y * screen.density - screen.dest.y) * int(VI
 
 int screenwindowx(int x)
 {
-    return int(std::lround((screen.dest.x + (x + 0.5) * screen.dest.w / int(VIDWIDTH)) / screen.density));
+    return int(std::floor((screen.dest.x + (x + 0.5) * screen.dest.w / int(VIDWIDTH)) / screen.density));
 }
 int screenwindowy(int y)
 {
-    return int(std::lround((screen.dest.y + (y + 0.5) * screen.dest.h / int(VIDHEIGHT)) / screen.density));
+    return int(std::floor((screen.dest.y + (y + 0.5) * screen.dest.h / int(VIDHEIGHT)) / screen.density));
 }
 
 // The largest whole scale that fits the drawable, centred and letterboxed in
@@ -247,8 +258,24 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
         // library complains on stderr at every try.
         if (!wayland)
             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-        if (x11 && !wayland && !xanswers(x11, xanswerms))
+        if (x11 && !wayland && !xanswers(x11, answerms))
             return nowindow("the X server does not answer");
+        if (!wayland)
+            xwatchcut();
+    }
+    // SDL's Wayland video crashes as it starts on a compositor without a
+    // seat, where nothing could point or type anyway: where SDL would try
+    // Wayland first, the game asks the compositor itself, and without a seat
+    // goes on with no window and no mouse.
+    if (waylandfirst(x11, wayland)) {
+        int seat = wlseat(answerms);
+        if (seat < 0)
+            return nowindow("the Wayland compositor does not answer");
+        if (seat == 0) {
+            fprintf(stderr, "tolvenix: no window: the Wayland compositor has no seat, so no mouse\n");
+            drvinstall(0);
+            return 0;
+        }
     }
     // An X server busy enough to let its queue of new connections fill
     // refuses one with EAGAIN for a moment, so the game tries again, five

@@ -16,7 +16,8 @@ SDL_Window *screenwindow(void); // nullptr while the display is closed
 // Window points to game pixels, as fractions, not clamped.
 double screengamex(int x);
 double screengamey(int y);
-// Game pixel (x, y)'s middle in window points.
+// The window point that holds game pixel (x, y)'s middle: at 1x the middle
+// falls on the point's edge, and rounding would take the next one.
 int screenwindowx(int x);
 int screenwindowy(int y);
 

@@ -66,6 +66,7 @@ void watchone(int sig, struct sigaction *sdl)
 
 void signalswatch(void)
 {
+    signal(SIGPIPE, SIG_IGN);
     struct sigaction a = {};
     a.sa_handler = onalarm;
     sigemptyset(&a.sa_mask);

@@ -4,29 +4,11 @@ without a display or a mouse."""
 import os
 import time
 
+from board import MX, MY, count, firstbox, yellowcell
 from ega import BLACK, BLUE, DARKGRAY, MAGENTA, PALETTE, WHITE, YELLOW
 from tolvenix import FAREWELL, NOVIDEO, run
 from waiting import waitfor
 from xdisplay import click, findwindow, noxenv, picture, push, screenshot, xdotool
-
-MX, MY = 639, 479
-
-
-def count(colours, colour):
-    return sum(c == colour for c in colours)
-
-
-def yellowcell(shot, pic):
-    """The cell of the operation column whose label is yellow."""
-    cells = [(0, 118), (130, 238), (250, 358), (370, 479)]
-    found = [i + 1 for i, (top, bottom) in enumerate(cells)
-             if count(shot.region(pic, 40, top + 20, 120, bottom - 20), YELLOW)]
-    assert len(found) == 1, f"yellow labels in cells {found}"
-    return found[0]
-
-
-def firstbox(shot, pic):
-    return shot.region(pic, MX // 2, MY // 8, MX, MY // 8 + 45)
 
 
 def test_play(start):

@@ -104,9 +104,20 @@ protected:
         mouseregs r = {0, 0, 0, 0};
         drvinstall(1);
         drvservice(&r); // pointer hidden
+        pacewaits();
         framepresented(1000);
     }
 };
+
+// The play loop's calls until they are found idle.
+void catchup(void)
+{
+    const std::vector<int> loop = {L, R, POS, POS, MOTION, KB};
+    for (int i = 0; i < 100; i++)
+        if (paceidle(loop[i % loop.size()]))
+            return;
+    ADD_FAILURE() << "the loop was never found idle";
+}
 
 TEST_F(frames, nothingpendingnothingdue)
 {
@@ -122,6 +133,40 @@ TEST_F(frames, achangeisduearefreshafterthelastframe)
     EXPECT_EQ(framedue(1500), 0);
     framepresented(1500);
     EXPECT_EQ(framedue(1501), -1);
+}
+
+// The event moves the pointer at 1020 and the game draws its answer a moment
+// later: one frame shows both, once the loop has gone idle.
+TEST_F(frames, achangewaitsforthegametocatchup)
+{
+    paceactivity();
+    framechanged();
+    EXPECT_DOUBLE_EQ(framedue(1020), 10) << "due although the game is still at work";
+    EXPECT_DOUBLE_EQ(framedue(1021), 9);
+    catchup();
+    EXPECT_EQ(framedue(1021), 0);
+}
+
+TEST_F(frames, agamethatnevercatchesuphasitsframearefreshafterthechange)
+{
+    paceactivity();
+    framechanged();
+    EXPECT_DOUBLE_EQ(framedue(1004), 10);
+    paceactivity();
+    EXPECT_DOUBLE_EQ(framedue(1010), 4) << "the first sight of the change counts";
+    EXPECT_EQ(framedue(1014), 0);
+    framepresented(1014);
+    paceactivity();
+    framechanged();
+    EXPECT_DOUBLE_EQ(framedue(1015), 10) << "the next change, seen at once";
+}
+
+TEST_F(frames, agamethatwaitshascaughtup)
+{
+    paceactivity();
+    framechanged();
+    pacewaits();
+    EXPECT_EQ(framedue(1020), 0);
 }
 
 TEST_F(frames, thepointercountsonlywhileshown)

@@ -17,5 +17,5 @@ def until(look, done, timeout, what, pause=0.05):
 
 
 def waitfor(condition, timeout, what, pause=0.05):
-    """Waits until condition() holds."""
-    until(condition, bool, timeout, what, pause)
+    """Waits until condition() holds, and gives its value."""
+    return until(condition, bool, timeout, what, pause)

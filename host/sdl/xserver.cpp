@@ -1,0 +1,183 @@
+#include "host/sdl/xserver.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/common/hostcalls.h"
+#include "host/sdl/fdready.h"
+
+namespace {
+
+// Where DISPLAY's server is, as the X library reads "[PROTOCOL/]HOST:N[.S]":
+// no HOST, "unix" or the protocol "unix" is the local server's socket; any
+// other HOST is reached over TCP at port 6000 + N, an IPv6 address in
+// brackets.
+struct xplace {
+    char protocol[8];
+    char host[256];
+    int number;
+};
+
+const int stalled = -2; // a connection still being made at the deadline
+
+// 0 for a name that does not parse, or names a protocol the X library does
+// not have.
+int readdisplay(const char *display, xplace *x)
+{
+    *x = {};
+    const char *name = display, *slash = strchr(display, '/');
+    if (slash) {
+        size_t n = size_t(slash - display);
+        if (n >= sizeof x->protocol)
+            return 0;
+        memcpy(x->protocol, display, n);
+        name = slash + 1;
+        if (strcmp(x->protocol, "unix") && strcmp(x->protocol, "tcp") && strcmp(x->protocol, "inet") &&
+            strcmp(x->protocol, "inet6"))
+            return 0;
+    }
+    const char *colon = strrchr(name, ':');
+    if (!colon || colon[1] < '0' || colon[1] > '9')
+        return 0;
+    char *end;
+    long n = strtol(colon + 1, &end, 10);
+    if ((*end && *end != '.') || n > 65535)
+        return 0;
+    size_t len = size_t(colon - name);
+    if (len >= 2 && name[0] == '[' && name[len - 1] == ']') {
+        name++;
+        len -= 2;
+    }
+    if (len >= sizeof x->host)
+        return 0;
+    memcpy(x->host, name, len);
+    x->number = int(n);
+    return 1;
+}
+
+int local(const xplace &x) { return !x.host[0] || !strcmp(x.host, "unix") || !strcmp(x.protocol, "unix"); }
+
+// fd, whose connection was begun, once it is made and fd takes writes;
+// closed, and -1 when the connection failed, stalled when it is not made by
+// the deadline.
+int connected(int fd, double deadline)
+{
+    if (!fdready(fd, POLLOUT, deadline)) {
+        close(fd);
+        return stalled;
+    }
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && !error)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// A socket connected to the local server's, abstract first as the X library
+// does.
+int connectlocal(int number, double deadline)
+{
+    for (int abstract = 1; abstract >= 0; abstract--) {
+        sockaddr_un a = {};
+        a.sun_family = AF_UNIX;
+        int len = snprintf(a.sun_path + abstract, sizeof a.sun_path - 1, "/tmp/.X11-unix/X%d", number);
+        int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0)
+            return -1;
+        socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + abstract + len);
+        if (connect(fd, reinterpret_cast<sockaddr *>(&a), size) == 0 || errno == EINPROGRESS) {
+            fd = connected(fd, deadline);
+            if (fd != -1)
+                return fd;
+        } else {
+            close(fd);
+        }
+    }
+    return -1;
+}
+
+// A socket connected over TCP, the host's addresses tried in turn as the X
+// library tries them. A name that must be looked up is looked up as the X
+// library would, with the resolver's own time limits.
+int connectnetwork(const xplace &x, double deadline)
+{
+    if (x.number > 65535 - 6000)
+        return -1;
+    addrinfo hints = {}, *found;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_family = !strcmp(x.protocol, "inet") ? AF_INET : !strcmp(x.protocol, "inet6") ? AF_INET6 : AF_UNSPEC;
+    char port[12];
+    snprintf(port, sizeof port, "%d", 6000 + x.number);
+    if (getaddrinfo(x.host, port, &hints, &found) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo *a = found; a && fd == -1; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+        if (fd < 0)
+            fd = -1;
+        else if (connect(fd, a->ai_addr, a->ai_addrlen) == 0 || errno == EINPROGRESS)
+            fd = connected(fd, deadline);
+        else {
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+// The X library calls it with the connection cut, and ends the process
+// itself if it returns.
+int cut(void *)
+{
+    static const char line[] = "tolvenix: the connection to the display was cut; ending now\n";
+    ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)ignored;
+    _exit(1);
+}
+
+} // namespace
+
+int xanswers(const char *display, int ms)
+{
+    xplace x;
+    if (!display || !readdisplay(display, &x))
+        return 1;
+    double deadline = hostnow() + ms;
+    int fd = local(x) ? connectlocal(x.number, deadline) : connectnetwork(x, deadline);
+    if (fd < 0)
+        return fd != stalled;
+    // The start of a connection setup, little-endian, protocol 11.0, no
+    // authorisation: any server answers it, if only to refuse it.
+    static const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int answered = 1;
+    if (send(fd, setup, sizeof setup, MSG_NOSIGNAL) == ssize_t(sizeof setup))
+        answered = fdready(fd, POLLIN, deadline);
+    close(fd);
+    return answered;
+}
+
+// The X library is loaded the same way SDL loads it and kept loaded, so the
+// handler set here is the one SDL's connection meets.
+void xwatchcut(void)
+{
+    using handler = int (*)(void *);
+    void *lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!lib)
+        return;
+    auto sethandler = reinterpret_cast<handler (*)(handler)>(dlsym(lib, "XSetIOErrorHandler"));
+    if (sethandler)
+        sethandler(cut);
+}

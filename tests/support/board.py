@@ -1,0 +1,23 @@
+"""The board as the scripted tests read it off a picture of the game: its
+extent, the operation column's yellow label and the first operand's box."""
+
+from ega import YELLOW
+
+MX, MY = 639, 479
+
+
+def count(colours, colour):
+    return sum(c == colour for c in colours)
+
+
+def yellowcell(shot, pic):
+    """The cell of the operation column whose label is yellow."""
+    cells = [(0, 118), (130, 238), (250, 358), (370, 479)]
+    found = [i + 1 for i, (top, bottom) in enumerate(cells)
+             if count(shot.region(pic, 40, top + 20, 120, bottom - 20), YELLOW)]
+    assert len(found) == 1, f"yellow labels in cells {found}"
+    return found[0]
+
+
+def firstbox(shot, pic):
+    return shot.region(pic, MX // 2, MY // 8, MX, MY // 8 + 45)
