@@ -16,7 +16,8 @@ windowspackages="cmake make g++-mingw-w64-x86-64-posix hershey-fonts-data dpkg-d
 # without, screenshots of them and the libraries of an input client; sound
 # servers of their own; the checks of the desktop files and the Debian
 # package; the fuzzer and valgrind; the browser build and Chromium (a
-# NodeSource nodejs brings its own npm); the Windows build and Wine to run it.
+# NodeSource nodejs brings its own npm); the Windows build and Wine to run it;
+# the house style's checks.
 testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxtst-dev python3 python3-pytest"
 testxpackages="xvfb xauth xdotool x11-apps x11-utils openbox"
 testwaylandpackages="sway xwayland x11-xserver-utils weston grim libwayland-bin libxkbcommon-dev libdecor-0-plugin-1-cairo"
@@ -25,8 +26,9 @@ testpackagingpackages="desktop-file-utils appstream lintian man-db dpkg-dev file
 testfuzzpackages="clang-14 libclang-rt-14-dev llvm-14 valgrind"
 testwebpackages="emscripten node-acorn chromium nodejs$(command -v npm >/dev/null || echo " npm")"
 testwindowspackages="$windowspackages wine64"
+teststylepackages="clang-format-14 python3-editorconfig"
 testpackages="$testlibpackages $testxpackages $testwaylandpackages $testsoundpackages $testpackagingpackages $testfuzzpackages
-    $testwebpackages $testwindowspackages"
+    $testwebpackages $testwindowspackages $teststylepackages"
 
 # The Debian packages named in "$@" that are not installed, one a line.
 missingpackages() {
