@@ -31,9 +31,15 @@ void resulttext(char *text, int size, operand first, operand second, int op)
 {
     int32_t result = 0;
     switch (op) {
-    case OPADD: result = operand(first + second); break;
-    case OPSUB: result = operand(first - second); break;
-    case OPMUL: result = int32_t(first) * int32_t(second); break;
+    case OPADD:
+        result = operand(first + second);
+        break;
+    case OPSUB:
+        result = operand(first - second);
+        break;
+    case OPMUL:
+        result = int32_t(first) * int32_t(second);
+        break;
     case OPDIV:
         if (second == 0) {
             snprintf(text, size, "Err!");

@@ -47,8 +47,8 @@ void gfxline(const gfxbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
     gfxwalk(clip, x0, y0, x1, y1, [=](int64_t at) { vram[at] = c; });
 }
 
-void gfxfill(const gfxbox &clip, int64_t left, int64_t top, int64_t right, int64_t bottom,
-             const uint8_t *pattern, int colour)
+void gfxfill(const gfxbox &clip, int64_t left, int64_t top, int64_t right, int64_t bottom, const uint8_t *pattern,
+             int colour)
 {
     if (left > right)
         std::swap(left, right);
@@ -75,8 +75,7 @@ void gfxfill(const gfxbox &clip, int64_t left, int64_t top, int64_t right, int64
 
 void initgraph(int *graphdriver, int *graphmode, const char *pathtodriver)
 {
-    if (!graphdriver || !graphmode ||
-        !(*graphdriver == DETECT || (*graphdriver == VGA && *graphmode == VGAHI))) {
+    if (!graphdriver || !graphmode || !(*graphdriver == DETECT || (*graphdriver == VGA && *graphmode == VGAHI))) {
         gfx.error = grError;
         return;
     }
@@ -115,12 +114,18 @@ const char *grapherrormsg(int errorcode)
 {
     const char *file = gfx.errfile.c_str();
     switch (errorcode) {
-    case grOk: return "No error";
-    case grNoInitGraph: return "Graphics not initialized";
-    case grNotDetected: return "Graphics hardware not detected";
-    case grError: return "Graphics error";
-    case grIOerror: return "Graphics I/O error";
-    case grInvalidFontNum: return "Invalid font number";
+    case grOk:
+        return "No error";
+    case grNoInitGraph:
+        return "Graphics not initialized";
+    case grNotDetected:
+        return "Graphics hardware not detected";
+    case grError:
+        return "Graphics error";
+    case grIOerror:
+        return "Graphics I/O error";
+    case grInvalidFontNum:
+        return "Invalid font number";
     case grFileNotFound:
         snprintf(gfx.message, sizeof gfx.message, "Device driver file not found (%s)", file);
         break;
@@ -188,8 +193,8 @@ void bar(int left, int top, int right, int bottom)
     if (!gfxready())
         return;
     int64_t ox = gfx.settings.vpleft, oy = gfx.settings.vptop;
-    gfxfill(gfxclip(), ox + left, oy + top, ox + right, oy + bottom,
-            gfxfillbits[gfx.settings.fillpattern], gfx.settings.fillcolour);
+    gfxfill(gfxclip(), ox + left, oy + top, ox + right, oy + bottom, gfxfillbits[gfx.settings.fillpattern],
+            gfx.settings.fillcolour);
     vidtouch();
 }
 

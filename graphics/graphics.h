@@ -20,20 +20,47 @@ enum graphicsdrivers { DETECT = 0, VGA = 9 };
 enum graphicsmodes { VGAHI = 2 };
 
 enum colours {
-    BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY,
-    DARKGRAY, LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE,
+    BLACK,
+    BLUE,
+    GREEN,
+    CYAN,
+    RED,
+    MAGENTA,
+    BROWN,
+    LIGHTGRAY,
+    DARKGRAY,
+    LIGHTBLUE,
+    LIGHTGREEN,
+    LIGHTCYAN,
+    LIGHTRED,
+    LIGHTMAGENTA,
+    YELLOW,
+    WHITE
 };
 
 enum fillpatterns {
-    EMPTY_FILL, SOLID_FILL, LINE_FILL, LTSLASH_FILL, SLASH_FILL, BKSLASH_FILL,
-    LTBKSLASH_FILL, HATCH_FILL, XHATCH_FILL, INTERLEAVE_FILL, WIDE_DOT_FILL, CLOSE_DOT_FILL,
+    EMPTY_FILL,
+    SOLID_FILL,
+    LINE_FILL,
+    LTSLASH_FILL,
+    SLASH_FILL,
+    BKSLASH_FILL,
+    LTBKSLASH_FILL,
+    HATCH_FILL,
+    XHATCH_FILL,
+    INTERLEAVE_FILL,
+    WIDE_DOT_FILL,
+    CLOSE_DOT_FILL
 };
 
 enum fonts { DEFAULT_FONT = 0, TRIPLEX_FONT = 1, SANS_SERIF_FONT = 3 };
 enum directions { HORIZ_DIR = 0 };
 enum justification {
-    LEFT_TEXT = 0, CENTER_TEXT = 1, RIGHT_TEXT = 2, // horizontal
-    BOTTOM_TEXT = 0, TOP_TEXT = 2,                  // vertical, with CENTER_TEXT
+    LEFT_TEXT = 0,
+    CENTER_TEXT = 1,
+    RIGHT_TEXT = 2, // horizontal
+    BOTTOM_TEXT = 0,
+    TOP_TEXT = 2, // vertical, with CENTER_TEXT
 };
 
 // Enters 640x480 in 16 colours (driver DETECT or VGA, mode VGAHI) and sets
@@ -41,7 +68,7 @@ enum justification {
 // stroked fonts are looked for in ("" or null: the current directory).
 void initgraph(int *graphdriver, int *graphmode, const char *pathtodriver);
 void closegraph(void);
-int graphresult(void);                   // the last error code; reading clears it
+int graphresult(void);                    // the last error code; reading clears it
 const char *grapherrormsg(int errorcode); // valid until the next call
 int getmaxx(void);
 int getmaxy(void);

@@ -10,7 +10,7 @@ struct strokesegment {
     int16_t x0, y0, x1, y1;
 };
 struct strokeglyph {
-    int left, right; // bounds; the advance is right - left
+    int left, right;  // bounds; the advance is right - left
     int first, count; // its segments in the font's list
 };
 struct strokefont {

@@ -24,8 +24,7 @@ struct gfxbox {
 // remainder of that division. Clipping picks the range of steps
 // that lands inside, so a clipped line keeps the pixels of the whole one and
 // costs no more than its visible part.
-template <typename F>
-void gfxwalk(const gfxbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
+template <typename F> void gfxwalk(const gfxbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, F plot)
 {
     // Wide enough for products of two distances between int arguments.
     typedef __int128 wide;

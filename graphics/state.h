@@ -50,5 +50,5 @@ extern const uint8_t gfxfillbits[12][8]; // a row a byte, the leftmost pixel in 
 int gfxready(void);   // graphics mode is on; if not, the error code says so
 gfxbox gfxclip(void); // where drawing may go: the viewport with clip on, else the screen
 void gfxline(const gfxbox &clip, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int colour);
-void gfxfill(const gfxbox &clip, int64_t left, int64_t top, int64_t right, int64_t bottom,
-             const uint8_t *pattern, int colour);
+void gfxfill(const gfxbox &clip, int64_t left, int64_t top, int64_t right, int64_t bottom, const uint8_t *pattern,
+             int colour);

@@ -22,8 +22,10 @@ namespace {
 gfxslot *slotfor(int font)
 {
     switch (font) {
-    case TRIPLEX_FONT: return &gfx.triplex;
-    case SANS_SERIF_FONT: return &gfx.sans;
+    case TRIPLEX_FONT:
+        return &gfx.triplex;
+    case SANS_SERIF_FONT:
+        return &gfx.sans;
     }
     return nullptr;
 }
@@ -259,10 +261,7 @@ void settextjustify(int horiz, int vert)
     gfx.settings.vert = vert;
 }
 
-int textwidth(const char *textstring)
-{
-    return textstring ? int(std::min<int64_t>(widthof(textstring), INT_MAX)) : 0;
-}
+int textwidth(const char *textstring) { return textstring ? int(std::min<int64_t>(widthof(textstring), INT_MAX)) : 0; }
 
 int textheight(const char *) { return int(heightof()); }
 

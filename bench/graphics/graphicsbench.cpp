@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "graphics/graphics.h"
 #include "host/headless/headless.h"

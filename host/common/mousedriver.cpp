@@ -9,9 +9,9 @@ const double mickeysperx = 1.0, mickeyspery = 2.0;
 
 struct mousedriver {
     int installed = 1;
-    int showcount = -1;    // the pointer shows at 0
+    int showcount = -1;                           // the pointer shows at 0
     double px = VIDWIDTH / 2, py = VIDHEIGHT / 2; // the pointer, with its fractions
-    int buttons = 0;       // bit 0 left, bit 1 right
+    int buttons = 0;                              // bit 0 left, bit 1 right
     uint16_t presses[2] = {0, 0};
     int pressx[2] = {0, 0}, pressy[2] = {0, 0};
     uint16_t mickeyx = 0, mickeyy = 0; // 16-bit counters that wrap

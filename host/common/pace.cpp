@@ -11,7 +11,7 @@ enum { MAXCYCLE = 32 };
 
 struct pacer {
     int activity = 0;
-    int caughtup = 1; // idle, or waiting, since the last activity
+    int caughtup = 1;    // idle, or waiting, since the last activity
     int calls[MAXCYCLE]; // the latest calls, a ring indexed by count
     int count = 0;       // calls since the last activity or wait
     // run[p]: how many of the latest calls each equal the call p before it.

@@ -17,7 +17,7 @@
 enum { CALLKBHIT = -1 };
 int int33call(const mouseregs *r); // the call's identity: service, and button for 5
 
-int paceidle(int call); // records the call; 1: wait now
+int paceidle(int call);  // records the call; 1: wait now
 void paceactivity(void); // an event was taken or the picture changed
 void pacewoke(void);     // what the wait brought belongs to the waiting call
 void pacewaits(void);    // the game waits of itself: a pause, or for a key
@@ -30,6 +30,6 @@ void pacewaits(void);    // the game waits of itself: a pause, or for a key
 // refresh after the change was first seen. Times are in milliseconds on any
 // steady clock.
 void frameperiod(double ms);
-void framechanged(void); // video memory or palette, or the window needs it again
+void framechanged(void);     // video memory or palette, or the window needs it again
 double framedue(double now); // ms until the pending frame is due, 0 when due, -1 when none
 void framepresented(double now);

@@ -8,22 +8,10 @@
 namespace {
 
 const char *const arrow[16] = {
-    "X               ",
-    "XX              ",
-    "X.X             ",
-    "X..X            ",
-    "X...X           ",
-    "X....X          ",
-    "X.....X         ",
-    "X......X        ",
-    "X.......X       ",
-    "X........X      ",
-    "X.....XXXXX     ",
-    "X..X..X         ",
-    "X.X X..X        ",
-    "XX  X..X        ",
-    "     X..X       ",
-    "     XXXX       ",
+    "X               ", "XX              ", "X.X             ", "X..X            ",
+    "X...X           ", "X....X          ", "X.....X         ", "X......X        ",
+    "X.......X       ", "X........X      ", "X.....XXXXX     ", "X..X..X         ",
+    "X.X X..X        ", "XX  X..X        ", "     X..X       ", "     XXXX       ",
 };
 enum { ARROWSIZE = 16 };
 

@@ -18,7 +18,7 @@ void drawpointer(uint32_t *argb, int stride, int x, int y);
 // A host's copy of what its screen shows, kept up to date row by row, so
 // that a frame converts and hands on only the rows that changed.
 struct picture {
-    std::vector<uint8_t> vram;   // the video memory as last converted
+    std::vector<uint8_t> vram; // the video memory as last converted
     uint32_t palette[16];
     std::vector<uint32_t> plain; // that through the palette
     std::vector<uint32_t> shown; // with the pointer over it: the screen

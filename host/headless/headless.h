@@ -26,19 +26,19 @@ void hlmickeys(int dx, int dy); // the mouse moved by that many mickeys
 void hlpress(int button);       // 0 left, 1 right
 void hlrelease(int button);
 void hlkey(int key);
-void hlquit(void);              // the window closed or a signal came
-void hlsnap(void);              // record the frame as it is shown at that moment
+void hlquit(void);                     // the window closed or a signal came
+void hlsnap(void);                     // record the frame as it is shown at that moment
 void hlcall(std::function<void()> fn); // run fn when it comes up, as a snap is taken; it may add events
 
 struct hlframe {
-    int64_t ms;                 // virtual time of the capture
-    std::vector<uint8_t> vram;  // VIDWIDTH * VIDHEIGHT indices
-    uint32_t palette[16];       // 0xRRGGBB
-    int pointershown;           // the driver's pointer was visible
-    int px, py;                 // and stood here
+    int64_t ms;                // virtual time of the capture
+    std::vector<uint8_t> vram; // VIDWIDTH * VIDHEIGHT indices
+    uint32_t palette[16];      // 0xRRGGBB
+    int pointershown;          // the driver's pointer was visible
+    int px, py;                // and stood here
 };
 struct hltone {
-    int64_t ms;     // when it started
+    int64_t ms; // when it started
     unsigned hz;
     int64_t length; // virtual milliseconds it sounded
 };

@@ -13,10 +13,10 @@
 namespace {
 
 struct capturestate {
-    int playing = 0;  // from the reset that brings the board to the one that ends the game
-    int wanted = 0;   // not freed by the player since
+    int playing = 0; // from the reset that brings the board to the one that ends the game
+    int wanted = 0;  // not freed by the player since
     int captured = 0;
-    int known = 0;    // lastx, lasty: the desktop pointer's last place, window points
+    int known = 0; // lastx, lasty: the desktop pointer's last place, window points
     int lastx = 0, lasty = 0;
     Uint32 rawevent = 0; // the raw motion reader's wake event, once there is one
 };
@@ -72,8 +72,8 @@ void capturemotion(const SDL_MouseMotionEvent &m)
         return;
     }
     SDL_Event next;
-    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-        next.type == SDL_WINDOWEVENT && next.window.event == SDL_WINDOWEVENT_LEAVE)
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_WINDOWEVENT &&
+        next.window.event == SDL_WINDOWEVENT_LEAVE)
         return;
     if (capture.known)
         drvcount(m.x - capture.lastx, m.y - capture.lasty);

@@ -7,9 +7,9 @@
 
 void capturemotion(const SDL_MouseMotionEvent &m);
 void capturebutton(const SDL_MouseButtonEvent &b);
-void capturegrab(void);   // the window has the focus: the mouse is captured again if the game wants it
-void capturefree(void);   // the focus went elsewhere: the mouse is let go until a click captures it
-void captureforget(void); // the pointer entered or left the window: its last place counts no more
-void capturekeep(void);   // the window moved or changed its size
-void captureend(void);    // the display closes
+void capturegrab(void);              // the window has the focus: the mouse is captured again if the game wants it
+void capturefree(void);              // the focus went elsewhere: the mouse is let go until a click captures it
+void captureforget(void);            // the pointer entered or left the window: its last place counts no more
+void capturekeep(void);              // the window moved or changed its size
+void captureend(void);               // the display closes
 void captureraw(const SDL_Event &e); // any other event: the raw motion reader's, if it is its

@@ -55,7 +55,7 @@ const int reportwait = 20;
 struct device {
     int pointer = 0; // a physical or XTest pointer under a master, not a master or a floating one
     int xtest = 0;
-    int absolute = 0; // reports positions
+    int absolute = 0;                         // reports positions
     double low[2] = {0, 0}, high[2] = {0, 0}; // an absolute device's range, both axes
     // A device that reports positions: the last one on each axis, in screen
     // pixels, and the capture it came in, by number.
@@ -86,8 +86,8 @@ struct view {
 
 struct rawreader {
     Display *x = nullptr;
-    int xi = 0;              // the extension's opcode
-    int stop[2] = {-1, -1};  // a pipe: its closing ends the reader
+    int xi = 0;             // the extension's opcode
+    int stop[2] = {-1, -1}; // a pipe: its closing ends the reader
     std::thread thread;
     Uint32 wake = 0;
     int screenw = 0, screenh = 0;

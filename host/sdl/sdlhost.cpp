@@ -38,7 +38,7 @@ struct screenstate {
     SDL_Texture *texture = nullptr;
     const uint8_t *vram = nullptr;
     const uint32_t *palette = nullptr;
-    picture shown; // what the texture holds
+    picture shown;                               // what the texture holds
     SDL_Rect dest = {0, 0, VIDWIDTH, VIDHEIGHT}; // the picture, in drawable pixels
     double density = 1;                          // drawable pixels per window point
     int vsync = 0;

@@ -21,9 +21,9 @@ double screengamey(int y);
 int screenwindowx(int x);
 int screenwindowy(int y);
 
-void screenlayout(void);     // the window's size changed
-void screenfit(void);        // the window may have its frame now: it is kept on the screen
-void screenexposed(void);    // the window is to be drawn whole again
-void screenperiod(void);     // the window is on another display, or the display changed its rate
-void screenfullscreen(void); // fullscreen, or back to a window
+void screenlayout(void);        // the window's size changed
+void screenfit(void);           // the window may have its frame now: it is kept on the screen
+void screenexposed(void);       // the window is to be drawn whole again
+void screenperiod(void);        // the window is on another display, or the display changed its rate
+void screenfullscreen(void);    // fullscreen, or back to a window
 void screentitle(int captured); // the title tells whether the mouse is captured

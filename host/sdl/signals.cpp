@@ -18,7 +18,7 @@ namespace {
 const unsigned graceseconds = 2;
 
 struct watch {
-    volatile sig_atomic_t pending = 0; // a signal came while the display was open
+    volatile sig_atomic_t pending = 0;               // a signal came while the display was open
     struct sigaction interrupt = {}, terminate = {}; // SDL's handlers
 };
 watch watching;

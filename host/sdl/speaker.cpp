@@ -45,10 +45,10 @@ struct speakerstate {
     int begun = 0; // the thread was started: the game's side alone looks at this
     SDL_mutex *lock = nullptr;
     SDL_cond *changed = nullptr; // the speaker's thread has something new to look at
-    int ready = 0;  // the audio subsystem: 0 not tried yet, 1 started, -1 none to be had
-    int server = 0; // its driver is a sound server's, which can be gone for a while and back
-    int open = 0;   // the device is open, on the speaker's thread's side
-    int failed = 0; // the last opening failed: not tried again until the device is wanted anew
+    int ready = 0;               // the audio subsystem: 0 not tried yet, 1 started, -1 none to be had
+    int server = 0;              // its driver is a sound server's, which can be gone for a while and back
+    int open = 0;                // the device is open, on the speaker's thread's side
+    int failed = 0;              // the last opening failed: not tried again until the device is wanted anew
     int rate = 48000;
     double quiet = 0; // since when the device has had nothing to do
     // The tone.
@@ -248,9 +248,10 @@ int leftheld(void) { return (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LM
 
 // Starting the subsystem can take a hundred milliseconds of work (ALSA and
 // PulseAudio probe for their servers): the thread starts in a pause long
-// enough to hide it, the title's, long before the first tone. SDL counts its subsystems without a lock: the thread starts
-// its own while the game waits in that pause, and the game's side starts or
-// stops another only as its window opens and closes.
+// enough to hide it, the title's, long before the first tone. SDL counts
+// its subsystems without a lock: the thread starts its own while the game
+// waits in that pause, and the game's side starts or stops another only as
+// its window opens and closes.
 void speakerahead(void)
 {
     if (speaker.begun)

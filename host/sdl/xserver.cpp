@@ -1,6 +1,6 @@
 #include "host/sdl/xserver.h"
 
-#include <dlfcn.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -136,13 +136,11 @@ int connectnetwork(const xplace &x, double deadline)
     return fd;
 }
 
-// The X library calls it with the connection cut, and ends the process
-// itself if it returns.
-int cut(void *)
+// The X library calls it with the connection cut, errno saying how, and
+// ends the process itself if it returns.
+int cut(Display *)
 {
-    static const char line[] = "tolvenix: the connection to the display was cut; ending now\n";
-    ssize_t ignored = write(STDERR_FILENO, line, sizeof line - 1);
-    (void)ignored;
+    fprintf(stderr, "tolvenix: the connection to the display was cut (%s); ending now\n", strerror(errno));
     _exit(1);
 }
 
@@ -167,15 +165,6 @@ int xanswers(const char *display, int ms)
     return answered;
 }
 
-// The X library is loaded the same way SDL loads it and kept loaded, so the
-// handler set here is the one SDL's connection meets.
-void xwatchcut(void)
-{
-    using handler = int (*)(void *);
-    void *lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!lib)
-        return;
-    auto sethandler = reinterpret_cast<handler (*)(handler)>(dlsym(lib, "XSetIOErrorHandler"));
-    if (sethandler)
-        sethandler(cut);
-}
+// SDL's connection is the X library's, loaded once in the process, so the
+// handler set here is the one it meets.
+void xwatchcut(void) { XSetIOErrorHandler(cut); }

@@ -42,10 +42,7 @@ struct resultcase {
 };
 
 // Names the case in the test's name.
-void PrintTo(const resultcase &c, std::ostream *os)
-{
-    *os << c.first << "op" << c.op << "_" << c.second;
-}
+void PrintTo(const resultcase &c, std::ostream *os) { *os << c.first << "op" << c.op << "_" << c.second; }
 
 class results : public testing::TestWithParam<resultcase> {};
 
@@ -66,14 +63,12 @@ TEST_P(results, shownforthechosenoperation)
     EXPECT_TRUE(boxshows(f, resultbox(), c.result)) << "want " << c.result;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    table, results,
-    testing::Values(resultcase{30000, 30000, OPADD, "-5536"}, resultcase{-30000, 30000, OPSUB, "5536"},
-                    resultcase{300, 300, OPMUL, "90000"},
-                    resultcase{-32768, -32768, OPMUL, "1073741824"},
-                    resultcase{7, 2, OPDIV, "3"}, resultcase{-7, 2, OPDIV, "-3"},
-                    resultcase{1234, 0, OPDIV, "Err!"}, resultcase{-32768, -1, OPDIV, "32768"},
-                    resultcase{-5, 3, OPSUB, "-8"}));
+INSTANTIATE_TEST_SUITE_P(table, results,
+                         testing::Values(resultcase{30000, 30000, OPADD, "-5536"},
+                                         resultcase{-30000, 30000, OPSUB, "5536"}, resultcase{300, 300, OPMUL, "90000"},
+                                         resultcase{-32768, -32768, OPMUL, "1073741824"}, resultcase{7, 2, OPDIV, "3"},
+                                         resultcase{-7, 2, OPDIV, "-3"}, resultcase{1234, 0, OPDIV, "Err!"},
+                                         resultcase{-32768, -1, OPDIV, "32768"}, resultcase{-5, 3, OPSUB, "-8"}));
 
 TEST(results, operandalonekeepstheoldresultuntiltheoperationchanges)
 {

@@ -184,11 +184,10 @@ TEST_P(motion, mickeysmovetheselectedoperandandwrap)
 }
 
 // The first operand starts at 1, the second at 0; down raises, up lowers.
-INSTANTIATE_TEST_SUITE_P(
-    wrapping, motion,
-    testing::Values(motioncase{0, {5, -10}, {"6", "-4"}},
-                    motioncase{0, {32766, 1, -1}, {"32767", "-32768", "32767"}},
-                    motioncase{1, {-32768, -1, 1}, {"-32768", "32767", "-32768"}}));
+INSTANTIATE_TEST_SUITE_P(wrapping, motion,
+                         testing::Values(motioncase{0, {5, -10}, {"6", "-4"}},
+                                         motioncase{0, {32766, 1, -1}, {"32767", "-32768", "32767"}},
+                                         motioncase{1, {-32768, -1, 1}, {"-32768", "32767", "-32768"}}));
 
 TEST(title, laststhefullfivesecondsbeforethemouse)
 {

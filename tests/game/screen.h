@@ -11,13 +11,13 @@ struct rect {
 };
 
 // The play screen's parts on the 640x480 screen.
-rect labelcell(int op);   // the cell of the column that holds op's label
+rect labelcell(int op); // the cell of the column that holds op's label
 rect firstbox(void);
 rect secondbox(void);
 rect resultbox(void);
 
-int countindex(const hlframe &f, rect r, int index);  // pixels of that colour index
-uint32_t shown(const hlframe &f, int x, int y);       // colour shown at (x, y)
+int countindex(const hlframe &f, rect r, int index); // pixels of that colour index
+uint32_t shown(const hlframe &f, int x, int y);      // colour shown at (x, y)
 
 // The cell whose label is yellow, 1 to 4, or 0 when none or more than one is.
 int yellowlabel(const hlframe &f);

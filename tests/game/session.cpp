@@ -45,8 +45,8 @@ bool getrecords(FILE *f, session &s)
     s.frames.resize(n);
     for (hlframe &fr : s.frames) {
         fr.vram.resize(VIDWIDTH * VIDHEIGHT);
-        if (!get(f, fr.ms) || fread(fr.vram.data(), 1, fr.vram.size(), f) != fr.vram.size() ||
-            !get(f, fr.palette) || !get(f, fr.pointershown) || !get(f, fr.px) || !get(f, fr.py))
+        if (!get(f, fr.ms) || fread(fr.vram.data(), 1, fr.vram.size(), f) != fr.vram.size() || !get(f, fr.palette) ||
+            !get(f, fr.pointershown) || !get(f, fr.px) || !get(f, fr.py))
             return false;
     }
     if (!get(f, n))

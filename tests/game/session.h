@@ -10,8 +10,8 @@
 #include "host/headless/headless.h"
 
 struct session {
-    int status = -1;  // the game's exit status, or -1 when it did not exit normally
-    std::string out;  // what it wrote to standard output
+    int status = -1; // the game's exit status, or -1 when it did not exit normally
+    std::string out; // what it wrote to standard output
     std::vector<hlframe> frames;
     std::vector<hltone> tones;
     std::vector<int64_t> resets;

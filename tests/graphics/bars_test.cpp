@@ -10,7 +10,7 @@ namespace {
 typedef graphicstest bars;
 
 const int patterns[] = {
-    EMPTY_FILL, SOLID_FILL, LINE_FILL, LTSLASH_FILL, SLASH_FILL, BKSLASH_FILL,
+    EMPTY_FILL,     SOLID_FILL, LINE_FILL,   LTSLASH_FILL,    SLASH_FILL,    BKSLASH_FILL,
     LTBKSLASH_FILL, HATCH_FILL, XHATCH_FILL, INTERLEAVE_FILL, WIDE_DOT_FILL, CLOSE_DOT_FILL,
 };
 
@@ -44,8 +44,8 @@ TEST_F(bars, patternsarealignedtothescreen)
         int wrong = 0;
         for (int y = 0; y < VIDHEIGHT; y++)
             for (int x = 0; x < VIDWIDTH; x++) {
-                bool inbar = (x >= 13 && x <= 50 && y >= 21 && y <= 44) ||
-                             (x >= 101 && x <= 131 && y >= 203 && y <= 220);
+                bool inbar =
+                    (x >= 13 && x <= 50 && y >= 21 && y <= 44) || (x >= 101 && x <= 131 && y >= 203 && y <= 220);
                 wrong += pixel(x, y) != (inbar ? c[(y % 8) * 8 + x % 8] : uint8_t(YELLOW));
             }
         EXPECT_EQ(wrong, 0);

@@ -77,8 +77,7 @@ struct hostilecase {
 };
 
 const hostilecase hostile[] = {
-    {"fifowithoutwriter", [](const fs::path &path, const char *) { mkfifo(path.c_str(), 0644); },
-     "not a regular file"},
+    {"fifowithoutwriter", [](const fs::path &path, const char *) { mkfifo(path.c_str(), 0644); }, "not a regular file"},
     {"fifofedforever",
      [](const fs::path &path, const char *) {
          mkfifo(path.c_str(), 0644);
@@ -205,7 +204,7 @@ std::string casename(const testing::TestParamInfo<std::tuple<hostilecase, fontna
     return std::get<0>(info.param).name + std::string("_") + file.substr(0, file.find('.'));
 }
 
-INSTANTIATE_TEST_SUITE_P(table, hostilefonts, testing::Combine(testing::ValuesIn(hostile), testing::ValuesIn(fontnames)),
-                         casename);
+INSTANTIATE_TEST_SUITE_P(table, hostilefonts,
+                         testing::Combine(testing::ValuesIn(hostile), testing::ValuesIn(fontnames)), casename);
 
 } // namespace

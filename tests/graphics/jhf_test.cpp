@@ -151,10 +151,18 @@ TEST(jhf, damagedfontsgiveafontoranerror)
         std::string s = original;
         std::uniform_int_distribution<size_t> at(0, s.size() - 1);
         switch (n % 4) {
-        case 0: s.resize(at(random)); break;
-        case 1: s[at(random)] = char(random()); break;
-        case 2: s.insert(at(random), 1, "\n\r R0"[random() % 5]); break;
-        case 3: s.erase(at(random), random() % 40); break;
+        case 0:
+            s.resize(at(random));
+            break;
+        case 1:
+            s[at(random)] = char(random());
+            break;
+        case 2:
+            s.insert(at(random), 1, "\n\r R0"[random() % 5]);
+            break;
+        case 3:
+            s.erase(at(random), random() % 40);
+            break;
         }
         inputs.push_back(s);
     }

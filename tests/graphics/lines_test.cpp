@@ -21,10 +21,7 @@ struct rect {
 };
 const rect wholescreen = {0, 0, VIDWIDTH - 1, VIDHEIGHT - 1};
 
-bool within(rect r, int64_t x, int64_t y)
-{
-    return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-}
+bool within(rect r, int64_t x, int64_t y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 // What any correct drawing of the line shows in the rectangle it may use:
 // nothing outside it, every pixel within half a pixel of the true line
@@ -47,8 +44,7 @@ void checkline(segment s, rect visible, int colour)
                 continue;
             }
             // Distance from the line along the minor axis, in units of 1/du.
-            wide off = steep ? wide(x - s.x0) * dy - wide(y - s.y0) * dx
-                             : wide(y - s.y0) * dx - wide(x - s.x0) * dy;
+            wide off = steep ? wide(x - s.x0) * dy - wide(y - s.y0) * dx : wide(y - s.y0) * dx - wide(x - s.x0) * dy;
             if (off < 0)
                 off = -off;
             if (2 * off > du)
@@ -129,9 +125,8 @@ TEST_F(lines, clippinglineskeepsthewholelinespixels)
         setviewport(0, 0, getmaxx(), getmaxy(), 1);
         std::vector<uint8_t> whole = drawn([&] { line(x0, y0, x1, y1); });
         setviewport(int(vp.left), int(vp.top), int(vp.right), int(vp.bottom), 1);
-        std::vector<uint8_t> clipped = drawn([&] {
-            line(x0 - int(vp.left), y0 - int(vp.top), x1 - int(vp.left), y1 - int(vp.top));
-        });
+        std::vector<uint8_t> clipped =
+            drawn([&] { line(x0 - int(vp.left), y0 - int(vp.top), x1 - int(vp.left), y1 - int(vp.top)); });
         int wrong = 0;
         for (int i = 0; i < VIDWIDTH * VIDHEIGHT; i++)
             wrong += clipped[i] != (within(vp, i % VIDWIDTH, i / VIDWIDTH) ? whole[i] : 0);
@@ -157,11 +152,16 @@ TEST_F(lines, linesfromfaroutsidearedrawnwheretheycross)
 TEST_F(lines, hugeargumentsstayonthescreen)
 {
     const segment cases[] = {
-        {INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
-        {INT_MIN, INT_MAX, INT_MAX, INT_MIN}, {-1000000, 240, 1000000, 240},
-        {320, INT_MIN, 320, INT_MAX},         {-1000000, -500000, 1000000, 500000},
-        {INT_MIN, 0, INT_MAX, 1},             {-3, INT_MIN, 5, INT_MAX},
-        {INT_MAX, 0, INT_MAX, 479},           {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {INT_MAX, INT_MAX, INT_MIN, INT_MIN},
+        {INT_MIN, INT_MAX, INT_MAX, INT_MIN},
+        {-1000000, 240, 1000000, 240},
+        {320, INT_MIN, 320, INT_MAX},
+        {-1000000, -500000, 1000000, 500000},
+        {INT_MIN, 0, INT_MAX, 1},
+        {-3, INT_MIN, 5, INT_MAX},
+        {INT_MAX, 0, INT_MAX, 479},
+        {INT_MIN, INT_MIN, INT_MIN, INT_MIN},
     };
     // Clipping off and an origin inside the screen, so that the viewport's
     // offset is added to the largest values.
@@ -209,15 +209,14 @@ void checksteps(segment s, rect vp, int colour)
 {
     setviewport(int(vp.left), int(vp.top), int(vp.right), int(vp.bottom), 1);
     setcolor(colour);
-    std::vector<uint8_t> got = drawn([&] {
-        line(int(s.x0 - vp.left), int(s.y0 - vp.top), int(s.x1 - vp.left), int(s.y1 - vp.top));
-    });
+    std::vector<uint8_t> got =
+        drawn([&] { line(int(s.x0 - vp.left), int(s.y0 - vp.top), int(s.x1 - vp.left), int(s.y1 - vp.top)); });
     std::vector<uint8_t> want = stepsof(s, vp, colour);
     int wrong = 0;
     for (size_t i = 0; i < want.size(); i++)
         wrong += got[i] != want[i];
-    EXPECT_EQ(wrong, 0) << "line " << s.x0 << "," << s.y0 << " to " << s.x1 << "," << s.y1 << " in " << vp.left
-                        << "," << vp.top << " to " << vp.right << "," << vp.bottom;
+    EXPECT_EQ(wrong, 0) << "line " << s.x0 << "," << s.y0 << " to " << s.x1 << "," << s.y1 << " in " << vp.left << ","
+                        << vp.top << " to " << vp.right << "," << vp.bottom;
 }
 
 // Every step exactly, clipped or not, ties included, for lines short and
@@ -270,7 +269,7 @@ TEST_F(lines, rectanglesaretheirinclusiveoutline)
         {-10, -10, 20, 20, {50, 50, 100, 100}, 1}, // only the right and bottom edges inside
         {-10, -10, 20, 20, {50, 50, 100, 100}, 0},
         {5, 5, 5, 5, {0, 0, 639, 479}, 1},
-        {-1, -1, 640, 480, {0, 0, 639, 479}, 0},   // wholly off the screen's edges
+        {-1, -1, 640, 480, {0, 0, 639, 479}, 0}, // wholly off the screen's edges
     };
     for (const rectcase &c : cases) {
         SCOPED_TRACE(testing::Message() << "rectangle " << c.left << "," << c.top << " to " << c.right << ","

@@ -107,8 +107,8 @@ TEST(errors, graphresultclearsthecode)
 
 TEST(errors, everycodehasitsowntext)
 {
-    const int codes[] = {grOk, grNoInitGraph, grNotDetected, grFileNotFound, grFontNotFound,
-                         grError, grIOerror, grInvalidFont, grInvalidFontNum};
+    const int codes[] = {grOk,    grNoInitGraph, grNotDetected, grFileNotFound,  grFontNotFound,
+                         grError, grIOerror,     grInvalidFont, grInvalidFontNum};
     std::set<std::string> texts;
     for (int code : codes) {
         std::string text = grapherrormsg(code);
@@ -166,8 +166,8 @@ TEST_F(viewport, invertedoroffscreenviewportsarerefused)
         int left, top, right, bottom;
     };
     const corners refused[] = {
-        {200, 60, 100, 300},  {50, 300, 100, 200}, {-1, 60, 100, 300}, {50, -1, 100, 300},
-        {50, 60, 640, 300},   {50, 60, 100, 480},  {700, 500, 800, 600}, {-100, -100, -50, -50},
+        {200, 60, 100, 300}, {50, 300, 100, 200}, {-1, 60, 100, 300},   {50, -1, 100, 300},
+        {50, 60, 640, 300},  {50, 60, 100, 480},  {700, 500, 800, 600}, {-100, -100, -50, -50},
     };
     setviewport(50, 60, 100, 300, 1);
     ASSERT_EQ(graphresult(), grOk);

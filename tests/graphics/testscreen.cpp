@@ -15,10 +15,7 @@ void graphicstest::TearDown() { closegraph(); }
 
 uint8_t pixel(int x, int y) { return hlvram()[y * VIDWIDTH + x]; }
 
-std::vector<uint8_t> screen(void)
-{
-    return std::vector<uint8_t>(hlvram(), hlvram() + VIDWIDTH * VIDHEIGHT);
-}
+std::vector<uint8_t> screen(void) { return std::vector<uint8_t>(hlvram(), hlvram() + VIDWIDTH * VIDHEIGHT); }
 
 std::string systemfont(const char *file)
 {

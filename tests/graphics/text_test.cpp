@@ -36,7 +36,9 @@ TEST_F(text, strokedmetricsscalebyaquarterunit)
             EXPECT_EQ(textheight("gjpqy"), h);
             EXPECT_EQ(textwidth(""), 0);
             EXPECT_EQ(textwidth("\xDB"), 0);
-            EXPECT_EQ(textwidth("A\xDB" "B"), textwidth("AB"));
+            EXPECT_EQ(textwidth("A\xDB"
+                                "B"),
+                      textwidth("AB"));
             EXPECT_EQ(textwidth(sample), (w4 * size + 2) / 4);
         }
     }
@@ -149,11 +151,21 @@ TEST_F(text, missingcharactersdrawnothing)
     for (int font : strokedfonts) {
         style(font, 8);
         EXPECT_EQ(drawn([] { outtextxy(100, 100, "\xDB"); }), drawn([] {}));
-        EXPECT_EQ(drawn([] { outtextxy(100, 100, "A\xDB" "B"); }), drawn([] { outtextxy(100, 100, "AB"); }));
+        EXPECT_EQ(drawn([] {
+                      outtextxy(100, 100,
+                                "A\xDB"
+                                "B");
+                  }),
+                  drawn([] { outtextxy(100, 100, "AB"); }));
     }
     style(DEFAULT_FONT, 2);
     EXPECT_EQ(textwidth("\x01\x80\xFF"), 0);
-    EXPECT_EQ(drawn([] { outtextxy(100, 100, "A\x01\x80" "B"); }), drawn([] { outtextxy(100, 100, "AB"); }));
+    EXPECT_EQ(drawn([] {
+                  outtextxy(100, 100,
+                            "A\x01\x80"
+                            "B");
+              }),
+              drawn([] { outtextxy(100, 100, "AB"); }));
 }
 
 TEST_F(text, defaultfontdotsarecharsizesquares)

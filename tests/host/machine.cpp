@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "host/common/mousedriver.h"
 #include "host/common/keys.h"
+#include "host/common/mousedriver.h"
 
 namespace {
 

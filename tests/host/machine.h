@@ -28,10 +28,10 @@ void asaprogram(const std::function<void()> &body);
 // Checks at the end that the test used up its script and its keys: no wait
 // ran dry.
 class onmachine : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
-private:
+  private:
     int starvedbefore = 0;
 };

@@ -82,8 +82,8 @@ TEST_P(showcounter, showsonlyatzero)
 INSTANTIATE_TEST_SUITE_P(sequences, showcounter,
                          testing::Values(showcase{"", 0}, showcase{"s", 1}, showcase{"ss", 1},
                                          showcase{"ssh", 0}, // never above 0
-                                         showcase{"h", 0}, showcase{"hs", 0}, showcase{"hss", 1},
-                                         showcase{"shs", 1}, showcase{"hhsshs", 0}));
+                                         showcase{"h", 0}, showcase{"hs", 0}, showcase{"hss", 1}, showcase{"shs", 1},
+                                         showcase{"hhsshs", 0}));
 
 class motion : public onmachine {};
 
@@ -112,7 +112,8 @@ TEST_P(devicemotion, countsitallandmovesthepointerbytheratios)
 }
 
 INSTANTIATE_TEST_SUITE_P(moves, devicemotion,
-                         testing::Values(devicecase{"rightdown", 3, 8, 323, 244}, devicecase{"leftup", -10, -10, 310, 235},
+                         testing::Values(devicecase{"rightdown", 3, 8, 323, 244},
+                                         devicecase{"leftup", -10, -10, 310, 235},
                                          devicecase{"onedown", 0, 1, 320, 240}, devicecase{"threeup", 0, -3, 320, 238},
                                          devicecase{"pastthebottomright", 1000, 2000, 639, 479},
                                          devicecase{"pastthetopleft", -1000, -2000, 0, 0}));

@@ -48,15 +48,9 @@ TEST(pace, theloopmaybeginanywhere)
     EXPECT_EQ(waits(calls), (std::vector<int>{12}));
 }
 
-TEST(pace, twocallsinarowarenotaloop)
-{
-    EXPECT_TRUE(waits({POS, POS, MOTION, KB}).empty());
-}
+TEST(pace, twocallsinarowarenotaloop) { EXPECT_TRUE(waits({POS, POS, MOTION, KB}).empty()); }
 
-TEST(pace, waitingforareleasewaitsateverythirdpoll)
-{
-    EXPECT_EQ(waits(repeat({L}, 7)), (std::vector<int>{2, 4, 6}));
-}
+TEST(pace, waitingforareleasewaitsateverythirdpoll) { EXPECT_EQ(waits(repeat({L}, 7)), (std::vector<int>{2, 4, 6})); }
 
 TEST(pace, activitystartsthecountagain)
 {
@@ -97,7 +91,7 @@ TEST(pace, servicefiveisonecallperbutton)
 }
 
 class frames : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         frameperiod(10);

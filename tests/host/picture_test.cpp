@@ -12,7 +12,7 @@ namespace {
 const uint32_t black = 0xFF000000u, white = 0xFFFFFFFFu;
 
 class screencopy : public testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         vram.assign(VIDWIDTH * VIDHEIGHT, 1);

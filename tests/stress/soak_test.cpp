@@ -53,9 +53,12 @@ std::string resultof(const model &m)
 {
     int32_t a = m.first, b = m.second;
     switch (m.op) {
-    case OPADD: return std::to_string(operand(a + b));
-    case OPSUB: return std::to_string(operand(a - b));
-    case OPMUL: return std::to_string(a * b);
+    case OPADD:
+        return std::to_string(operand(a + b));
+    case OPSUB:
+        return std::to_string(operand(a - b));
+    case OPMUL:
+        return std::to_string(a * b);
     }
     // -32768 / -1 is shown whole, as 32768.
     return b == 0 ? "Err!" : std::to_string(a / b);
@@ -86,7 +89,7 @@ void pass(model &m, bool left, bool right, int x, long dy)
 struct soakreport {
     long checks, disagreements;
     long earlygestures, earlykb, endgestures, endkb; // the program's own memory
-    long tones, badtones; // the tones the machine recorded, and those not a beep
+    long tones, badtones;                            // the tones the machine recorded, and those not a beep
     long beeps;
 };
 

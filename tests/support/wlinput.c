@@ -33,8 +33,7 @@ struct globals {
     struct zwp_virtual_keyboard_manager_v1 *keyboards;
 };
 
-static void global(void *data, struct wl_registry *registry, uint32_t name, const char *interface,
-                   uint32_t version)
+static void global(void *data, struct wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
 {
     struct globals *g = data;
     (void)version;
@@ -73,8 +72,7 @@ static uint32_t now(void)
 static void givekeymap(struct zwp_virtual_keyboard_v1 *keyboard)
 {
     struct xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    struct xkb_keymap *keymap =
-        context ? xkb_keymap_new_from_names(context, NULL, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
+    struct xkb_keymap *keymap = context ? xkb_keymap_new_from_names(context, NULL, XKB_KEYMAP_COMPILE_NO_FLAGS) : NULL;
     if (!keymap)
         fail("no keymap");
     char *text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
