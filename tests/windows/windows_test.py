@@ -114,9 +114,16 @@ def onboard(windowsbuild, env=None):
         assert (status, out) == (0, FAREWELL), f"errors: {err[-2000:]!r}"
 
 
+class box(list):
+    """The first operand's box, told by its lit pixels."""
+
+    def __repr__(self):
+        return f"the first operand's box with {sum(1 for c in self if c)} lit pixels"
+
+
 def first(pic):
     """The first operand's box as the window shows it."""
-    return firstbox(screenshot(), pic)
+    return box(firstbox(screenshot(), pic))
 
 
 def steady(pic, before=None):
@@ -240,7 +247,8 @@ def test_installer(windowsbuild):
 
 # Counts down, as fast as they go and one a millisecond, then as many up in
 # steps of 1 and 2 by turns: the first operand is back at 1 only if Wine's
-# raw input and the game lost or added none.
+# raw input and the game lost or added none. (A scale alike both ways would
+# bring it back too: the freeing case's pointer place tells the scale.)
 @pytest.mark.parametrize("down", [["steps", 10000, 0, 1, 0], ["steps", 3000, 0, 1, 1000]],
                          ids=["fullspeed", "millisecond"])
 def test_motion(windowsbuild, xmotion, down):
@@ -257,7 +265,9 @@ def test_motion(windowsbuild, xmotion, down):
 
 
 # The middle click frees the mouse: the plain title, the desktop pointer let
-# go where the game's pointer is and free to leave the window. A left click
+# go where the game's pointer is, 100 counts in one report having moved it
+# by as many mickeys (the prefix keeps Windows' pointer acceleration, which
+# raw input is spared), and free to leave the window. A left click
 # on the operation column takes the mouse back and counts: the next cell's
 # label is lit.
 def test_freeing(windowsbuild):
