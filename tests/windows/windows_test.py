@@ -17,8 +17,8 @@ import zipfile
 
 import pytest
 
-from board import firstbox, yellowcell
-from ega import BLACK, DARKGRAY
+from board import boardup, firstbox, yellowcell
+from ega import DARKGRAY
 from pngread import readpng
 from soundserver import recording, soundserver, tones
 from tolvenix import FAREWELL, NOVIDEO, finish
@@ -102,13 +102,7 @@ def onboard(windowsbuild, env=None):
     whether the game holds the mouse. A key ends it after, as it should."""
     with desktop(1024, 768), windows() as m:
         p = m.start(unpack(m, windowsbuild), cwd=m.c(ELSEWHERE), env=env)
-        window = findwindow(p)
-        pic = picture(window)
-        pic.window = window
-        pic.captured = lambda: "middle click" in xdotool("getwindowname", window)
-        waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 30, "the board")
-        waitfor(pic.captured, 10, "the capture")
-        yield pic
+        yield boardup(p)
         xdotool("key", "q")
         status, out, err = finish(p, 20)
         assert (status, out) == (0, FAREWELL), f"errors: {err[-2000:]!r}"
@@ -298,7 +292,7 @@ def test_beep(windowsbuild):
     try:
         rec = recording(server)
         try:
-            with onboard(windowsbuild, {"PULSE_SERVER": server.env()["PULSE_SERVER"]}) as pic:
+            with onboard(windowsbuild, {"PULSE_SERVER": server.env()["PULSE_SERVER"]}):
                 xdotool("mousedown", 1)
                 time.sleep(HOLD)
                 xdotool("mouseup", 1)
