@@ -8,9 +8,9 @@ import time
 
 import pytest
 
-from ega import BLACK
+from board import boardup
 from waiting import waitfor
-from xdisplay import desktop, findwindow, geometry, picture, pointer, push, screenshot, xdotool, xenv
+from xdisplay import desktop, geometry, pointer, push, screenshot, xdotool, xenv
 
 MX, MY = 639, 479
 
@@ -30,18 +30,11 @@ def firstbox(pic):
 @pytest.fixture
 def board(start):
     """board(): the game on its board, the mouse captured; gives where its
-    pixels are. The game's pointer is at the middle, (320, 240)."""
+    pixels are."""
     @contextlib.contextmanager
     def onboard():
         p = start()
-        window = findwindow(p)
-        pic = picture(window)
-        pic.window = window
-        pic.captured = lambda: "middle click" in xdotool("getwindowname", window)
-        waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 15, "the board")
-        waitfor(pic.captured, 5, "the capture")
-        time.sleep(0.3)
-        yield pic
+        yield boardup(p)
         xdotool("key", "a")
         p.communicate(timeout=10)
         assert p.returncode == 0, f"exit status {p.returncode}"

@@ -1,7 +1,12 @@
 """The board as the scripted tests read it off a picture of the game: its
-extent, the operation column's yellow label and the first operand's box."""
+extent, the operation column's yellow label and the first operand's box,
+and the board up with the mouse captured."""
 
-from ega import YELLOW
+import time
+
+from ega import BLACK, YELLOW
+from waiting import waitfor
+from xdisplay import findwindow, picture, screenshot, xdotool
 
 MX, MY = 639, 479
 
@@ -21,3 +26,17 @@ def yellowcell(shot, pic):
 
 def firstbox(shot, pic):
     return shot.region(pic, MX // 2, MY // 8, MX, MY // 8 + 45)
+
+
+def boardup(p):
+    """The picture of the window the game p shows, once its board is up and
+    the mouse captured: with the window's id, and whether the game holds the
+    mouse. The game's pointer is at the middle, (320, 240)."""
+    window = findwindow(p)
+    pic = picture(window)
+    pic.window = window
+    pic.captured = lambda: "middle click" in xdotool("getwindowname", window)
+    waitfor(lambda: screenshot().game(pic, 5, 5) == BLACK, 30, "the board")
+    waitfor(pic.captured, 10, "the capture")
+    time.sleep(0.3)
+    return pic

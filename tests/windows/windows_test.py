@@ -3,8 +3,11 @@ its own: the zip unpacked into a folder of drive C: and the game started
 from another folder, its pictures those of the golden files and a key
 ending it with the farewell; its fonts beside the program; why it cannot
 start on the console it has, or in a message box where it has none; and the
-installer putting it in place, its uninstaller taking all of it away."""
+installer putting it in place, its uninstaller taking all of it away; on
+the board, the captured mouse's every count, the middle click that frees it
+and the click that takes it back, and the beep on a sound server."""
 
+import contextlib
 import glob
 import os
 import shutil
@@ -14,12 +17,15 @@ import zipfile
 
 import pytest
 
+from board import boardup, firstbox, yellowcell
 from ega import DARKGRAY
 from pngread import readpng
+from soundserver import recording, soundserver, tones
 from tolvenix import FAREWELL, NOVIDEO, finish
 from waiting import until, waitfor
 from wine import windows
-from xdisplay import GAMEH, GAMEW, closewindow, desktop, findwindow, picture, screenshot, xdotool, xenv
+from xdisplay import (GAMEH, GAMEW, closewindow, desktop, findwindow, geometry, picture, pointer, push, screenshot,
+                      xdotool, xenv)
 
 GOLDEN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "game")
 GAME = "C:\\games\\tolvenix"
@@ -28,6 +34,7 @@ FONTS = ("rowmant.jhf", "futural.jhf")
 POINTER = 16  # the arrow's box, in game pixels
 NOMOUSE = "I'm sorry, the Tolvenix game needs a mouse.\n"
 SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tolvenix.lnk"
+HOLD = 0.2  # seconds a hand holds a click: the game samples the button
 UNINSTALLKEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tolvenix"
 
 
@@ -86,6 +93,43 @@ def named(name, p=None, timeout=30):
         return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name], env=xenv(),
                               capture_output=True, text=True).stdout.split()
     return int(until(look, bool, timeout, f"a window {name!r}")[0])
+
+
+@contextlib.contextmanager
+def onboard(windowsbuild, env=None):
+    """The game under Wine on its board, the mouse captured, for the time of
+    a with block: gives its window's picture, with the window's id and
+    whether the game holds the mouse. A key ends it after, as it should."""
+    with desktop(1024, 768), windows() as m:
+        p = m.start(unpack(m, windowsbuild), cwd=m.c(ELSEWHERE), env=env)
+        yield boardup(p)
+        xdotool("key", "q")
+        status, out, err = finish(p, 20)
+        assert (status, out) == (0, FAREWELL), f"errors: {err[-2000:]!r}"
+
+
+class box(list):
+    """The first operand's box, told by its lit pixels."""
+
+    def __repr__(self):
+        return f"the first operand's box with {sum(1 for c in self if c)} lit pixels"
+
+
+def first(pic):
+    """The first operand's box as the window shows it."""
+    return box(firstbox(screenshot(), pic))
+
+
+def steady(pic, before=None):
+    """The first operand once it has changed from before (if given) and
+    stopped changing."""
+    if before is not None:
+        waitfor(lambda: first(pic) != before, 20, "the first operand to change")
+    last = None
+    while (now := first(pic)) != last:
+        last = now
+        time.sleep(0.5)
+    return now
 
 
 # Started from another folder than the program's, at each scale: the title
@@ -193,3 +237,73 @@ def test_installer(windowsbuild):
         assert not os.path.exists(shortcut)
         status, out, _ = m.run("reg", "query", UNINSTALLKEY)
         assert status != 0, out
+
+
+# Counts down, as fast as they go and one a millisecond, then as many up in
+# steps of 1 and 2 by turns: the first operand is back at 1 only if Wine's
+# raw input and the game lost or added none. (A scale alike both ways would
+# bring it back too: the freeing case's pointer place tells the scale.)
+@pytest.mark.parametrize("down", [["steps", 10000, 0, 1, 0], ["steps", 3000, 0, 1, 1000]],
+                         ids=["fullspeed", "millisecond"])
+def test_motion(windowsbuild, xmotion, down):
+    def send(*commands):
+        subprocess.run([xmotion, *map(str, commands)], env=xenv(), check=True, timeout=120)
+    with onboard(windowsbuild) as pic:
+        before = steady(pic)
+        send(*down)
+        steady(pic, before)
+        send("back", down[1])
+        until(lambda: first(pic), lambda box: box == before, 20, f"the first operand back at 1 after {down[1]} "
+              "counts down and up")
+        assert steady(pic) == before, "the first operand moved on from 1"
+
+
+# The middle click frees the mouse: the plain title, the desktop pointer let
+# go where the game's pointer is, 100 counts in one report having moved it
+# by as many mickeys (the prefix keeps Windows' pointer acceleration, which
+# raw input is spared), and free to leave the window. A left click
+# on the operation column takes the mouse back and counts: the next cell's
+# label is lit.
+def test_freeing(windowsbuild):
+    with onboard(windowsbuild) as pic:
+        push(-100, 100)
+        xdotool("click", 2)
+        waitfor(lambda: xdotool("getwindowname", pic.window).strip() == "Tolvenix", 10, "the plain title")
+        # The middle less 100 across, plus 100 mickeys down at 2 a pixel.
+        assert pointer() == pic.screenpoint(220, 290)
+        x, y, w, h = geometry(pic.window)
+        xdotool("mousemove", x + w + 20, y + h // 2)
+        assert pointer() == (x + w + 20, y + h // 2), "the pointer is held in the window"
+        assert yellowcell(screenshot(), pic) == 1
+        xdotool("mousemove", *pic.screenpoint(40, 240))
+        # Held until the game has taken the press, as a hand holds it.
+        xdotool("mousedown", 1)
+        waitfor(pic.captured, 10, "the capture again")
+        time.sleep(HOLD)
+        xdotool("mouseup", 1)
+        until(lambda: yellowcell(screenshot(), pic), lambda cell: cell == 2, 10, "the second cell lit")
+
+
+# A click on the operand side (the game's pointer starts at the middle, on
+# it) beeps: on a sound server of its own, through Wine's PulseAudio driver,
+# one tone at the game's pitch.
+def test_beep(windowsbuild):
+    server = soundserver()
+    try:
+        rec = recording(server)
+        try:
+            with onboard(windowsbuild, {"PULSE_SERVER": server.env()["PULSE_SERVER"]}):
+                xdotool("mousedown", 1)
+                time.sleep(HOLD)
+                xdotool("mouseup", 1)
+                waitfor(server.streams, 20, "the beep's stream")
+                waitfor(lambda: not server.streams(), 20, "the stream to close after the beep")
+        finally:
+            samples, _ = rec.stop()
+    finally:
+        server.stop()
+    heard = tones(samples, server.rate)
+    print("tones heard (Hz, ms)", [(round(hz), round((b - a) * 1000 / server.rate)) for a, b, hz, _ in heard])
+    assert len(heard) == 1, f"the server played {len(heard)} tones, not one"
+    _, _, hz, _ = heard[0]
+    assert abs(hz - 8000) < 40, f"the tone is at {hz:.0f} Hz"
