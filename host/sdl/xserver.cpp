@@ -144,6 +144,22 @@ int cut(Display *)
     _exit(1);
 }
 
+// The X library's own handler of a refused request ends the process. A
+// request can be refused for no fault of the game's, one naming another
+// program's window that has just gone (seen as SDL's X_SendEvent failing
+// with BadWindow): it is told once and the game goes on.
+int refused(Display *display, XErrorEvent *e)
+{
+    static int told = 0;
+    if (!told) {
+        char name[80];
+        XGetErrorText(display, e->error_code, name, sizeof name);
+        fprintf(stderr, "tolvenix: the display refused a request (%s, opcode %d); going on\n", name, e->request_code);
+        told = 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int xanswers(const char *display, int ms)
@@ -166,5 +182,10 @@ int xanswers(const char *display, int ms)
 }
 
 // SDL's connection is the X library's, loaded once in the process, so the
-// handler set here is the one it meets.
-void xwatchcut(void) { XSetIOErrorHandler(cut); }
+// handlers set here are the ones it meets; SDL sets its own only around the
+// calls it expects to fail, and puts these back.
+void xwatchcut(void)
+{
+    XSetIOErrorHandler(cut);
+    XSetErrorHandler(refused);
+}

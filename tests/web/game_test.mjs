@@ -124,6 +124,19 @@ async function untilfirst(page, value, what = '') {
   }
 }
 
+// The first operand once it has stopped changing: whatever came to the page
+// has been counted and drawn.
+async function steadyfirst(page) {
+  let last = operands(await picture(page))[0];
+  for (let tries = 0; tries < 40; tries++) {
+    await page.waitForTimeout(250);
+    const now = operands(await picture(page))[0];
+    if (now === last) return now;
+    last = now;
+  }
+  assert.fail(`the first operand kept changing, at ${last}`);
+}
+
 function yellowlabels(pic) {
   return labels.flatMap((l, i) => (count(pic, YELLOW, ...l) > 0 ? [i] : []));
 }
@@ -398,19 +411,23 @@ play('zoom', async (browser, url) => {
   await page.waitForFunction(() => window.devicePixelRatio === 1.25);
   await settle(page);
   const [x, y] = await client(page, 240, 200);
+  // The jump there is motion over the picture too: it is counted before
+  // the strokes are.
   xdo('mousemove', corner[0] + Math.round(x * 1.25), corner[1] + Math.round(y * 1.25));
-  const down = async () => {
-    const before = operands(await picture(page))[0];
+  const down = async (what) => {
+    const before = await steadyfirst(page);
     for (let i = 0; i < 10; i++)
       xdo('mousemove_relative', '--', 0, 10);
-    await settle(page);
-    return operands(await picture(page))[0] - before;
+    // A count that never gets there is told below, with what it was.
+    await until(page, (p) => Math.abs(operands(p)[0] - before - 100) <= 2, `100 device pixels ${what} to count`)
+      .catch(() => {});
+    return (await steadyfirst(page)) - before;
   };
-  const free = await down();
+  const free = await down('free');
   assert.ok(Math.abs(free - 100) <= 2, `100 device pixels free counted ${free}`);
   xdo('click', 1);
   await page.waitForFunction(() => document.pointerLockElement);
-  const held = await down();
+  const held = await down('captured');
   assert.ok(Math.abs(held - 100) <= 2, `100 device pixels captured counted ${held}`);
 }, { headful: true });
 
