@@ -4,7 +4,7 @@ without a display or a mouse."""
 import os
 import time
 
-from board import MX, MY, count, firstbox, yellowcell
+from board import MX, MY, count, firstbox, yellowcell, yellowcells
 from ega import BLACK, BLUE, DARKGRAY, MAGENTA, PALETTE, WHITE, YELLOW
 from tolvenix import FAREWELL, NOVIDEO, run
 from waiting import waitfor
@@ -51,7 +51,7 @@ def test_play(start):
 
     for cell in (2, 3, 4, 1):
         click(pic, 40, 240, 1)
-        assert yellowcell(screenshot(), pic) == cell
+        waitfor(lambda: yellowcells(screenshot(), pic) == [cell], 2.0, f"the label of cell {cell} in yellow")
 
     click(pic, 400, 300, 3)
     waitfor(lambda: screenshot().game(pic, 600, 20) == BLUE, 2.0, "the blue ground")

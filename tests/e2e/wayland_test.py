@@ -12,7 +12,7 @@ import time
 import pytest
 
 import wayland
-from board import MX, MY, count, firstbox, yellowcell
+from board import MX, MY, count, firstbox, yellowcell, yellowcells
 from ega import BLACK, BLUE, DARKGRAY, MAGENTA, PALETTE, WHITE, YELLOW
 from tolvenix import FAREWELL, NOVIDEO, run, start
 from waiting import waitfor
@@ -191,7 +191,10 @@ def test_freeing(played):
 
     played.click(BTN_LEFT)
     waitfor(lambda: played.title() == CAPTURED, 5, "a left click to capture the mouse again")
-    assert yellowcell(played.shot(), played.pic) == 2, "the click that captured did not act in the operation column"
+    # The label moves at the release, which may be drawn after the title
+    # has changed.
+    waitfor(lambda: yellowcells(played.shot(), played.pic) == [2], 5,
+            "the click that captured to act in the operation column")
     second = played.firstbox()
     played.input.move(0, 2)
     played.waitbox(lambda box: box != second, "captured motion to count again")

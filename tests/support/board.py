@@ -15,11 +15,16 @@ def count(colours, colour):
     return sum(c == colour for c in colours)
 
 
+def yellowcells(shot, pic):
+    """The cells of the operation column, 1 to 4, whose labels are yellow."""
+    cells = [(0, 118), (130, 238), (250, 358), (370, 479)]
+    return [i + 1 for i, (top, bottom) in enumerate(cells)
+            if count(shot.region(pic, 40, top + 20, 120, bottom - 20), YELLOW)]
+
+
 def yellowcell(shot, pic):
     """The cell of the operation column whose label is yellow."""
-    cells = [(0, 118), (130, 238), (250, 358), (370, 479)]
-    found = [i + 1 for i, (top, bottom) in enumerate(cells)
-             if count(shot.region(pic, 40, top + 20, 120, bottom - 20), YELLOW)]
+    found = yellowcells(shot, pic)
     assert len(found) == 1, f"yellow labels in cells {found}"
     return found[0]
 

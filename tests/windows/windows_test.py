@@ -17,7 +17,7 @@ import zipfile
 
 import pytest
 
-from board import boardup, firstbox, yellowcell
+from board import boardup, firstbox, yellowcell, yellowcells
 from ega import DARKGRAY
 from pngread import readpng
 from soundserver import recording, soundserver, tones
@@ -281,7 +281,7 @@ def test_freeing(windowsbuild):
         waitfor(pic.captured, 10, "the capture again")
         time.sleep(HOLD)
         xdotool("mouseup", 1)
-        until(lambda: yellowcell(screenshot(), pic), lambda cell: cell == 2, 10, "the second cell lit")
+        waitfor(lambda: yellowcells(screenshot(), pic) == [2], 10, "the second cell lit")
 
 
 # A click on the operand side (the game's pointer starts at the middle, on
