@@ -60,9 +60,10 @@ class session:
     def click(self, code):
         """A press and a release held as a hand holds them: the game samples
         the buttons, and a press and release between two samples would go
-        unseen."""
+        unseen. A sanitized game under a software compositor on a busy
+        machine can take a tenth of a second between samples."""
         self.input.button(code, True)
-        time.sleep(0.1)
+        time.sleep(0.3)
         self.input.button(code, False)
         time.sleep(0.3)
 
