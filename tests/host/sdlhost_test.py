@@ -474,6 +474,8 @@ def played(probe, kind, session):
     finally:
         server.stop()
     heard = tones(samples, server.rate)
+    print("tones heard (Hz, ms, ms of dropouts)",
+          [(round(hz), round((b - a) * 1000 / server.rate), round(d)) for a, b, hz, d in heard])
     assert len(heard) == 1, f"the server played {len(heard)} tones, not one"
     first, past, hz, _ = heard[0]
     assert abs(hz - 8000) < 40, f"the tone is at {hz:.0f} Hz"

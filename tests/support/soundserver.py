@@ -177,9 +177,11 @@ class recording:
         return samples, start
 
 
-def tones(samples, rate, gap=0.02):
+def tones(samples, rate, gap=0.15):
     """The tones in a recording, as (first sample, past the last, Hz, ms of
-    dropouts), a tone being sound with no silence of gap seconds inside it.
+    dropouts), a tone being sound with no silence of gap seconds inside it:
+    a player's stream that runs dry for a moment on a busy machine leaves a
+    dropout inside its beep, not a second beep.
     The pitch comes from the rising crossings of zero, placed between
     samples, over the stretches that sound: a dropout inside a tone, where
     the player's stream ran dry, is counted apart."""

@@ -175,9 +175,12 @@ async function nudge(page, at, dx, dy, step = 1) {
   return [at[0] + dx, at[1] + dy];
 }
 
-// Long enough for the game to have drawn whatever an event brought.
-function settle(page) {
-  return page.waitForTimeout(300);
+// The game has taken and drawn whatever the events sent so far brought,
+// however busy the machine: a while for its own short timers, then two
+// animation frames, the first of them after any the game asked for.
+async function settle(page) {
+  await page.waitForTimeout(300);
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
 async function output(page) {
