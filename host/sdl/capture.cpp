@@ -60,6 +60,14 @@ void letgo(pointerstate p)
     screentitle(0);
 }
 
+void takeraw(void)
+{
+    double dx, dy;
+    rawmotiontake(&dx, &dy);
+    if (capture.captured)
+        drvmickeys(dx, dy);
+}
+
 } // namespace
 
 // As the pointer leaves the window SDL reports it once more, at the edge,
@@ -120,6 +128,12 @@ void capturegrab(void)
 void capturefree(void)
 {
     capture.wanted = 0;
+    // The motion the hand made before the click counts, captured, where it
+    // was made.
+    if (capture.captured && rawmotionopened()) {
+        rawmotioncount(0, windowarea());
+        takeraw();
+    }
     letgo(drvpointer());
 }
 
@@ -138,12 +152,8 @@ void captureforget(void) { capture.known = 0; }
 
 void captureraw(const SDL_Event &e)
 {
-    if (!capture.rawevent || e.type != capture.rawevent)
-        return;
-    double dx, dy;
-    rawmotiontake(&dx, &dy);
-    if (capture.captured)
-        drvmickeys(dx, dy);
+    if (capture.rawevent && e.type == capture.rawevent)
+        takeraw();
 }
 
 void captureend(void)

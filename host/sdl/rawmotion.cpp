@@ -1,5 +1,6 @@
 // The reader runs on a thread of its own with a connection of its own, so
-// that the play loop never waits for the X server: it sleeps in poll() on
+// that the play loop waits for the X server only a bounded moment as the
+// mouse is captured or freed: it sleeps in poll() on
 // that connection, counts each raw event as it comes and wakes the host with
 // an SDL event. Nothing of SDL's own connection is touched; SDL reads its
 // events and the reader reads its own. Xlib takes calls from two threads:
@@ -32,12 +33,15 @@ void rawmotiontake(double *dx, double *dy) { *dx = *dy = 0; }
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -51,6 +55,10 @@ const double near = 1;
 // How long, in ms, an XTest report waits for the event that says where the
 // pointer went: the X server sends them together.
 const int reportwait = 20;
+// How long, in ms, the host waits at most for the reader to catch up with
+// the X server: a reader that takes longer, or a server that does not
+// answer, costs the motion on the way, never the play loop.
+const int catchupwait = 250;
 
 struct device {
     int pointer = 0; // a physical or XTest pointer under a master, not a master or a floating one
@@ -76,18 +84,22 @@ struct shared {
     SDL_Rect area = {0, 0, 0, 0};
     double dx = 0, dy = 0;
     int woken = 0; // a wake event is on its way, its motion not yet taken
+    // Catching up: the host asks, by number, and the reader answers once it
+    // has counted all the X server had sent before it was asked.
+    int asked = 0, answered = 0, reading = 0;
+    std::condition_variable caughtup;
 };
 
 // A copy of what the host set, taken once a batch of events.
 struct view {
-    int counting, epoch;
+    int counting, epoch, asked;
     SDL_Rect area;
 };
 
 struct rawreader {
     Display *x = nullptr;
     int xi = 0;             // the extension's opcode
-    int stop[2] = {-1, -1}; // a pipe: its closing ends the reader
+    int call[2] = {-1, -1}; // a pipe: a byte in it asks the reader to catch up, its closing ends it
     std::thread thread;
     Uint32 wake = 0;
     int screenw = 0, screenh = 0;
@@ -270,7 +282,21 @@ void publish(const view &v, const double *counted)
 view current(void)
 {
     std::lock_guard<std::mutex> hold(reader.s.lock);
-    return {reader.s.counting, reader.s.epoch, reader.s.area};
+    return {reader.s.counting, reader.s.epoch, reader.s.asked, reader.s.area};
+}
+
+void answer(int asked)
+{
+    std::lock_guard<std::mutex> hold(reader.s.lock);
+    reader.s.answered = asked;
+    reader.s.caughtup.notify_all();
+}
+
+void ended(void)
+{
+    std::lock_guard<std::mutex> hold(reader.s.lock);
+    reader.s.reading = 0;
+    reader.s.caughtup.notify_all();
 }
 
 int waiting(void)
@@ -291,9 +317,9 @@ void unanswered(double *counted)
         }
 }
 
-void run(void)
+void readevents(void)
 {
-    pollfd fds[2] = {{ConnectionNumber(reader.x), POLLIN, 0}, {reader.stop[0], POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(reader.x), POLLIN, 0}, {reader.call[0], POLLIN, 0}};
     for (;;) {
         view v = current();
         double counted[2] = {0, 0};
@@ -303,17 +329,52 @@ void run(void)
             take(&e, v, counted);
         }
         publish(v, counted);
+        answer(v.asked);
         int ready = poll(fds, 2, waiting() ? reportwait : -1);
         if (ready < 0 && errno != EINTR)
             return;
-        if (fds[1].revents || (fds[0].revents & (POLLERR | POLLHUP)))
+        if (fds[0].revents & (POLLERR | POLLHUP))
             return;
         if (ready == 0) {
             double late[2] = {0, 0};
             unanswered(late);
             publish(v, late);
         }
+        if (fds[1].revents) {
+            char bytes[16];
+            ssize_t n = read(reader.call[0], bytes, sizeof bytes);
+            if (n == 0)
+                return;
+            // A round trip brings every event the server sent before it, to
+            // be counted in the next batch.
+            if (n > 0)
+                XSync(reader.x, False);
+        }
     }
+}
+
+void run(void)
+{
+    readevents();
+    ended();
+}
+
+// The X server sends the raw motion to the reader and the buttons to SDL,
+// on two connections, and a busy machine may run the reader late: motion
+// the hand made before a click can still be on its way when the click
+// captures or frees the mouse. The host waits, within a bound, until the
+// reader has counted all the server sent before now.
+void catchup(void)
+{
+    std::unique_lock<std::mutex> hold(reader.s.lock);
+    if (!reader.s.reading)
+        return;
+    int asked = ++reader.s.asked;
+    char byte = 0;
+    if (write(reader.call[1], &byte, 1) != 1)
+        return;
+    reader.s.caughtup.wait_for(hold, std::chrono::milliseconds(catchupwait),
+                               [asked] { return reader.s.answered >= asked || !reader.s.reading; });
 }
 
 // The events the reader wants: every device's raw motion, where the pointer
@@ -342,7 +403,8 @@ int rawmotionopen(SDL_Window *window, Uint32 wake)
     if (!reader.x)
         return 0;
     if (!XQueryExtension(reader.x, "XInputExtension", &reader.xi, &event, &error) ||
-        XIQueryVersion(reader.x, &major, &minor) != Success || major * 100 + minor < 202 || pipe(reader.stop) != 0) {
+        XIQueryVersion(reader.x, &major, &minor) != Success || major * 100 + minor < 202 ||
+        pipe2(reader.call, O_NONBLOCK | O_CLOEXEC) != 0) {
         XCloseDisplay(reader.x);
         reader.x = nullptr;
         return 0;
@@ -353,6 +415,7 @@ int rawmotionopen(SDL_Window *window, Uint32 wake)
     wantevents();
     finddevices();
     XFlush(reader.x);
+    reader.s.reading = 1;
     reader.thread = std::thread(run);
     return 1;
 }
@@ -361,9 +424,9 @@ void rawmotionclose(void)
 {
     if (!reader.x)
         return;
-    close(reader.stop[1]);
+    close(reader.call[1]);
     reader.thread.join();
-    close(reader.stop[0]);
+    close(reader.call[0]);
     XCloseDisplay(reader.x);
     reader.x = nullptr;
     reader.devices.clear();
@@ -377,6 +440,8 @@ int rawmotionopened(void) { return reader.x != nullptr; }
 
 void rawmotioncount(int on, SDL_Rect area)
 {
+    if (reader.x && on != current().counting)
+        catchup();
     std::lock_guard<std::mutex> hold(reader.s.lock);
     if (on && !reader.s.counting) {
         reader.s.epoch++;

@@ -15,7 +15,9 @@ void rawmotionclose(void);
 int rawmotionopened(void);
 
 // While on, motion is counted; area is the window's, in screen pixels: the
-// X server holds the pointer within it meanwhile.
+// X server holds the pointer within it meanwhile. As it turns on or off the
+// reader first counts, for a quarter of a second at most, what the server
+// sent before, so that motion before a click counts as it was made.
 void rawmotioncount(int on, SDL_Rect area);
 // The motion counted since the last take, in the device's counts.
 void rawmotiontake(double *dx, double *dy);

@@ -3,6 +3,7 @@ pointers that report positions, and the desktop pointer where the game's is
 when the mouse is freed."""
 
 import contextlib
+import os
 import subprocess
 import time
 
@@ -29,11 +30,11 @@ def firstbox(pic):
 
 @pytest.fixture
 def board(start):
-    """board(): the game on its board, the mouse captured; gives where its
+    """board(env): the game on its board, the mouse captured; gives where its
     pixels are."""
     @contextlib.contextmanager
-    def onboard():
-        p = start()
+    def onboard(env=None):
+        p = start(env)
         yield boardup(p)
         xdotool("key", "a")
         p.communicate(timeout=10)
@@ -86,14 +87,27 @@ def test_placement(board, send, place):
         waitfor(lambda: firstbox(pic) == before, 5, "one count back")
 
 
+def lateenv(ms):
+    """The game's environment on the test's X server with its threads but
+    the main one run ms late, or None for none."""
+    if not ms:
+        return None
+    env = dict(xenv(), LD_PRELOAD=os.environ["TOLVENIX_LATETHREADS"], TOLVENIX_LATE_MS=str(ms))
+    # A sanitized build wants its own runtime first among the libraries.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    return env
+
+
 # Freed, the desktop pointer is on the window's point that shows the game's
-# pointer: at 1x the point itself, at 2x the second of its two.
-@pytest.mark.parametrize("screen,scale", [((1024, 768), 1), ((1920, 1080), 2)], ids=["1x", "2x"])
-def test_freeing(board, screen, scale):
-    with desktop(*screen), board() as pic:
+# pointer: at 1x the point itself, at 2x the second of its two. The motion
+# just before the middle click counts before the mouse is freed, also with
+# the thread that reads the motion run late, as on a busy machine.
+@pytest.mark.parametrize("screen,scale,late", [((1024, 768), 1, None), ((1920, 1080), 2, None), ((1024, 768), 1, 40)],
+                         ids=["1x", "2x", "late"])
+def test_freeing(board, screen, scale, late):
+    with desktop(*screen), board(lateenv(late)) as pic:
         assert pic.scale == scale
         push(-100, 100)
-        time.sleep(0.3)
         xdotool("click", 2)
         waitfor(lambda: not pic.captured(), 5, "the mouse freed")
         gx, gy = 220, 290  # the middle less 100 across, plus 100 mickeys down at 2 a pixel
