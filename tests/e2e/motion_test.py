@@ -9,11 +9,9 @@ import time
 
 import pytest
 
-from board import boardup
+from board import boardup, firstbox as operandbox
 from waiting import waitfor
 from xdisplay import desktop, geometry, pointer, push, screenshot, xdotool, xenv
-
-MX, MY = 639, 479
 
 
 @pytest.fixture
@@ -25,7 +23,7 @@ def send(xmotion):
 
 
 def firstbox(pic):
-    return screenshot().region(pic, MX // 2, MY // 8, MX, MY // 8 + 45)
+    return operandbox(screenshot(), pic)
 
 
 @pytest.fixture

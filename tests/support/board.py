@@ -30,7 +30,11 @@ def yellowcell(shot, pic):
 
 
 def firstbox(shot, pic):
-    return shot.region(pic, MX // 2, MY // 8, MX, MY // 8 + 45)
+    """The first operand's box as its yellow strokes show it. The game's
+    pointer, white and black, can be drawn over the box's left edge (there
+    after motion past the edges, however the reports were batched), and is
+    left out."""
+    return [c if c == YELLOW else BLACK for c in shot.region(pic, MX // 2, MY // 8, MX, MY // 8 + 45)]
 
 
 def boardup(p):
