@@ -35,6 +35,7 @@ void rawmotiontake(double *dx, double *dy) { *dx = *dy = 0; }
 #include <X11/extensions/XInput2.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -355,6 +356,7 @@ void readevents(void)
 
 void run(void)
 {
+    pthread_setname_np(pthread_self(), "rawmotion");
     readevents();
     ended();
 }

@@ -86,11 +86,12 @@ def test_placement(board, send, place):
 
 
 def lateenv(ms):
-    """The game's environment on the test's X server with its threads but
-    the main one run ms late, or None for none."""
+    """The game's environment on the test's X server with the thread that
+    reads the motion run ms late, or None for none."""
     if not ms:
         return None
-    env = dict(xenv(), LD_PRELOAD=os.environ["TOLVENIX_LATETHREADS"], TOLVENIX_LATE_MS=str(ms))
+    env = dict(xenv(), LD_PRELOAD=os.environ["TOLVENIX_LATETHREADS"], TOLVENIX_LATE_MS=str(ms),
+               TOLVENIX_LATE_THREAD="rawmotion")
     # A sanitized build wants its own runtime first among the libraries.
     env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
     return env
