@@ -25,16 +25,22 @@ def probeenv():
 
 # The probe: a running hostprobe, its window and what it last said.
 
+# The probe's first answer comes once its window is on the screen, which
+# SDL waits for without a limit: under a window manager, on a busy machine,
+# as long as the manager takes to map it.
+OPENTIME = 30
+
+
 def start(probepath, env):
     proc = subprocess.Popen([probepath], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, bufsize=0)
     p = {"proc": proc, "unread": b"", "window": None}
-    p["first"] = readline(p)
+    p["first"] = readline(p, OPENTIME)
     return p
 
 
-def readline(p):
+def readline(p, timeout=TIMEOUT):
     while b"\n" not in p["unread"]:
-        ready, _, _ = select.select([p["proc"].stdout], [], [], TIMEOUT)
+        ready, _, _ = select.select([p["proc"].stdout], [], [], timeout)
         assert ready, "the probe did not answer in time"
         chunk = os.read(p["proc"].stdout.fileno(), 4096)
         assert chunk, f"the probe ended (status {p['proc'].poll()})"
