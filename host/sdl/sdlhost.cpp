@@ -29,7 +29,8 @@ namespace {
 const double vsyncmargin = 2;
 const int minwidth = VIDWIDTH / 4; // the window's smallest, at 4:3
 // How long an X server may take to answer a new connection, or a Wayland
-// compositor to list what it has, before it counts as not there.
+// compositor to list what it has, before it counts as not there; and how
+// long the game waits for a window manager to show its window.
 const int answerms = 3000;
 
 struct screenstate {
@@ -113,6 +114,26 @@ int nowindow(const char *why)
 {
     fprintf(stderr, "tolvenix: no window: %s\n", why);
     return -1;
+}
+
+// SDL shows an X window by waiting for the window manager to map it, for as
+// long as that takes: a manager that does not get to it (openbox still
+// starting, for one, can leave the request in its queue until some other
+// event wakes it) would hold the game before its first frame. So the host
+// maps the window itself and waits a bounded time; past it the game goes on,
+// and the window appears whenever the manager shows it.
+void showwindow(void)
+{
+#ifndef _WIN32
+    if (xmapwindow(screen.window, answerms) == 0) {
+        if (!signalpending())
+            fprintf(stderr,
+                    "tolvenix: the window manager has not shown the window in %d s; it will appear when it does\n",
+                    answerms / 1000);
+        return;
+    }
+#endif
+    SDL_ShowWindow(screen.window);
 }
 
 int screenless(void)
@@ -301,7 +322,7 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
         place = windowplace(usable);
     screen.window = SDL_CreateWindow(freetitle, place.x, place.y, place.w, place.h,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     // A 640x480 picture that changes a few boxes at a time needs no GPU, and
     // SDL's software renderer starts in a tenth of the time and memory that a
     // GL context takes where GL itself is software (over 300 ms and 90 MB
@@ -325,6 +346,7 @@ int vidopen(const uint8_t *vram, const uint32_t *palette)
     SDL_RendererInfo info;
     screen.vsync = SDL_GetRendererInfo(screen.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     SDL_SetWindowMinimumSize(screen.window, minwidth, minwidth * 3 / 4);
+    showwindow();
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
     screen.vram = vram;

@@ -6,6 +6,7 @@
 // call to it, and Windows has no SIGPIPE: nothing to watch.
 void signalswatch(void) {}
 void signalsdisplayclosed(void) {}
+int signalpending(void) { return 0; }
 
 #else
 
@@ -89,5 +90,7 @@ void signalsdisplayclosed(void)
     alarm(0);
     watching.pending = 0;
 }
+
+int signalpending(void) { return watching.pending; }
 
 #endif

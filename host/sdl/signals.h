@@ -9,3 +9,4 @@
 
 void signalswatch(void);         // once SDL has set up its own handlers
 void signalsdisplayclosed(void); // nothing is left that could hold the game
+int signalpending(void);         // a signal has asked the game to end

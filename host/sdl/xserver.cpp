@@ -1,5 +1,6 @@
 #include "host/sdl/xserver.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -8,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -16,6 +18,7 @@
 
 #include "host/common/hostcalls.h"
 #include "host/sdl/fdready.h"
+#include "host/sdl/signals.h"
 
 namespace {
 
@@ -160,6 +163,15 @@ int refused(Display *display, XErrorEvent *e)
     return 0;
 }
 
+// An event predicate that only looks: the MapNotify stays in the queue for
+// SDL, which marks the window shown by it.
+Bool mapnotify(Display *, XEvent *e, XPointer window)
+{
+    if (e->type == MapNotify && e->xmap.window == *reinterpret_cast<Window *>(window))
+        *reinterpret_cast<Window *>(window) = None;
+    return False;
+}
+
 } // namespace
 
 int xanswers(const char *display, int ms)
@@ -188,4 +200,25 @@ void xwatchcut(void)
 {
     XSetIOErrorHandler(cut);
     XSetErrorHandler(refused);
+}
+
+int xmapwindow(SDL_Window *window, int ms)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    Display *display = info.info.x11.display;
+    Window w = info.info.x11.window, waiting = w;
+    XMapRaised(display, w);
+    double deadline = hostnow() + ms;
+    XEvent e;
+    XCheckIfEvent(display, &e, mapnotify, reinterpret_cast<XPointer>(&waiting));
+    // Waited for in short steps: a signal that asks the game to end ends the
+    // wait, so the game ends its own way instead of being forced.
+    while (waiting != None && !signalpending() && hostnow() < deadline) {
+        if (fdready(ConnectionNumber(display), POLLIN, std::min(deadline, hostnow() + 50)))
+            XCheckIfEvent(display, &e, mapnotify, reinterpret_cast<XPointer>(&waiting));
+    }
+    return waiting == None;
 }

@@ -1,14 +1,17 @@
 """The parts outside the game failing while it runs, each the real part made
 to fail: its sound server stopped (SIGSTOP) before the first beep and while
 a beep's stream is open, a sound server's socket that takes the connection
-and never answers, a network display that does the same, the X server gone,
-and standard output that cannot take the farewell. Through the sound's
-faults the game plays on, answering the mouse, and a key ends it; a display
-that fails ends it as a display that is not there; a farewell that is lost
-is not a success."""
+and never answers, a network display that does the same, a window manager
+that holds the request to map the window, the X server gone, and standard
+output that cannot take the farewell. Through the sound's faults and the
+window manager's the game plays on, answering the mouse, and a key ends it;
+a display that fails ends it as a display that is not there; a farewell that
+is lost is not a success."""
 
 import contextlib
+import ctypes
 import os
+import select
 import signal
 import socket
 import subprocess
@@ -22,7 +25,8 @@ from ega import BLACK, YELLOW
 from soundserver import recording, soundserver, tones
 from tolvenix import FAREWELL, NOVIDEO
 from waiting import waitfor
-from xdisplay import click, closewindow, desktop, findwindow, picture, push, screenshot, xdotool, xenv
+from xdisplay import (click, closewindow, connect, desktop, findwindow, picture, push, screenshot, xdotool, xenv,
+                      xlib)
 
 TITLE = 5.0  # seconds the title stands
 ANSWER = 5.0  # seconds allowed for an answer the game gives at once: the machine may be busy
@@ -262,6 +266,95 @@ def test_silentnetworkdisplay(launch):
             assert out == NOVIDEO, f"{display}: {out!r}"
             assert "does not answer" in err, f"{display}: {err!r}"
             assert took < 10.0, f"{display}: the game took {took:.2f} s to give up"
+
+
+class maprequest(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("parent", ctypes.c_ulong), ("window", ctypes.c_ulong)]
+
+
+class xevent(ctypes.Union):
+    _fields_ = [("request", maprequest), ("pad", ctypes.c_long * 24)]
+
+
+class heldmaps:
+    """A window manager that takes the requests to map windows and holds them
+    until it is told to map them, as one does that has not got to them yet,
+    for the time of a with block."""
+
+    def __enter__(self):
+        self.x = x = xlib()
+        x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XPending.argtypes = [ctypes.c_void_p]
+        x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+        x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        self.d = connect()
+        x.XSelectInput(self.d, x.XDefaultRootWindow(self.d), 1 << 20)  # SubstructureRedirectMask
+        x.XSync(self.d, 0)
+        return self
+
+    def release(self):
+        """Maps the windows held, each given the focus as a manager gives it;
+        gives how many."""
+        e, mapped = xevent(), 0
+        while self.x.XPending(self.d):
+            self.x.XNextEvent(self.d, ctypes.byref(e))
+            if e.request.type == 20:  # MapRequest
+                self.x.XMapWindow(self.d, e.request.window)
+                self.x.XSetInputFocus(self.d, e.request.window, 1, 0)  # RevertToPointerRoot, CurrentTime
+                mapped += 1
+        self.x.XSync(self.d, 0)
+        return mapped
+
+    def __exit__(self, *_):
+        self.x.XCloseDisplay(self.d)
+
+
+def saidline(p, words, timeout):
+    """The line of the game's stderr that has the words, waited for; None
+    when none came in time."""
+    deadline = time.monotonic() + timeout
+    while select.select([p.stderr], [], [], max(0, deadline - time.monotonic()))[0]:
+        line = p.stderr.readline()
+        if not line or words in line:
+            return line or None
+    return None
+
+
+def test_windowmanagerstalled(launch):
+    """A window manager that holds the request to map the game's window:
+    SIGTERM in the game's wait for it ends the game its normal way at once;
+    past the wait the game says what it waits for and runs on, and once the
+    manager maps the window, the board is up and answers the mouse, and a
+    key ends the game."""
+    for then in ("signal", "map"):
+        with desktop(1280, 1024, wm=False), heldmaps() as manager:
+            since = time.monotonic()
+            p = launch(xenv())
+            try:
+                if then == "signal":
+                    waitfor(lambda: subprocess.run(["xdotool", "search", "--pid", str(p.pid)], env=xenv(),
+                                                   capture_output=True).stdout, ANSWER, "the game's window")
+                    since = time.monotonic()
+                    p.send_signal(signal.SIGTERM)
+                    out, err = p.communicate(timeout=ANSWER)
+                    print(f"window held: SIGTERM ended the game {time.monotonic() - since:.2f} s later, "
+                          f"exit status {p.returncode}")
+                    assert p.returncode == 0, f"window held: exit status {p.returncode}: {err}"
+                    assert out == FAREWELL, f"window held: {out!r}"
+                    assert "does not answer" not in err, f"window held: {err!r}"
+                else:
+                    line = saidline(p, "window manager", 10.0)
+                    print(f"window held: the game said {line!r} {time.monotonic() - since:.2f} s after its start")
+                    assert line and "has not shown the window" in line, "window held: the game did not say so"
+                    assert manager.release() == 1, "the game's window was not held"
+                    pic = board(p)
+                    beepandanswer(p, pic, "window mapped late")
+                    keyends(p, "window mapped late")
+            finally:
+                finish(p)
 
 
 def ignored(pid):
