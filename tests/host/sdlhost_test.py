@@ -25,9 +25,8 @@ def probeenv():
 
 # The probe: a running hostprobe, its window and what it last said.
 
-# The probe's first answer comes once its window is on the screen, which
-# SDL waits for without a limit: under a window manager, on a busy machine,
-# as long as the manager takes to map it.
+# The probe's first answer comes once its window is open: on a machine busy
+# with builds, as long as a window takes to appear.
 OPENTIME = 30
 
 

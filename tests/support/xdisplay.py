@@ -12,10 +12,13 @@ import ctypes
 import functools
 import os
 import select
+import shlex
+import shutil
 import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 import commands
@@ -89,7 +92,13 @@ def xserver(width=1920, height=1080):
     finally:
         os.kill(xvfb.pid, signal.SIGCONT)  # in case a test stopped it
         xvfb.terminate()
-        xvfb.wait(TIMEOUT)
+        try:
+            xvfb.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            # Seen once in 840 starts and ends beside thirteen others:
+            # the server was still there ten seconds after SIGTERM.
+            xvfb.kill()
+            xvfb.wait(TIMEOUT)
 
 
 @contextlib.contextmanager
@@ -103,16 +112,23 @@ def desktop(width, height, wm=True):
         manager = None
         try:
             if wm:
-                manager = subprocess.Popen(["openbox", "--sm-disable"], env=xenv(), stdout=subprocess.DEVNULL,
-                                           stderr=subprocess.DEVNULL)
+                # openbox takes the screen long before its event loop runs,
+                # and a window mapped in between can have its request read
+                # into openbox's own queue, to wait there until some later
+                # event wakes the loop. The desktop is ready once openbox
+                # runs its startup command, just before the loop.
+                folder = tempfile.mkdtemp()
+                running = os.path.join(folder, "running")
+                manager = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(running)}"],
+                                           env=xenv(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 deadline = time.monotonic() + TIMEOUT
-                while b"_NET_SUPPORTING_WM_CHECK(WINDOW)" not in subprocess.run(
-                        ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=xenv(), capture_output=True).stdout:
+                while not os.path.exists(running):
                     if manager.poll() is not None:
                         raise AssertionError("the window manager ended")
                     if time.monotonic() > deadline:
-                        raise AssertionError("the window manager did not take the screen")
+                        raise AssertionError("the window manager did not start")
                     time.sleep(0.05)
+                shutil.rmtree(folder)
             yield xvfb
         finally:
             if manager:
