@@ -183,8 +183,8 @@ def tones(samples, rate, gap=0.15):
     a player's stream that runs dry for a moment on a busy machine leaves a
     dropout inside its beep, not a second beep.
     The pitch comes from the rising crossings of zero, placed between
-    samples, over the stretches that sound: a dropout inside a tone, where
-    the player's stream ran dry, is counted apart."""
+    samples, over the stretches that sound; the dropouts are counted
+    apart."""
     loud = [i for i, v in enumerate(samples) if abs(v) > 1000]
     spans = []
     for i in loud:
