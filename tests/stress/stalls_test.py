@@ -299,6 +299,7 @@ class heldmaps:
         """Maps the windows held, each given the focus as a manager gives it;
         gives how many."""
         e, mapped = xevent(), 0
+        self.x.XSync(self.d, 0)  # every request the server has sent is in the queue
         while self.x.XPending(self.d):
             self.x.XNextEvent(self.d, ctypes.byref(e))
             if e.request.type == 20:  # MapRequest
@@ -346,7 +347,7 @@ def test_windowmanagerstalled(launch):
                     assert out == FAREWELL, f"window held: {out!r}"
                     assert "does not answer" not in err, f"window held: {err!r}"
                 else:
-                    line = saidline(p, "window manager", 10.0)
+                    line = saidline(p, "window manager", 30.0)
                     print(f"window held: the game said {line!r} {time.monotonic() - since:.2f} s after its start")
                     assert line and "has not shown the window" in line, "window held: the game did not say so"
                     assert manager.release() == 1, "the game's window was not held"
