@@ -454,10 +454,11 @@ def test_pipewire(probe):
     server plays it as the square wave it is."""
     def session(p, server):
         assert ask(p, "tone 8000 100") == "ok", "the tone did not finish"
-        # The device stays open for the speaker's close delay.
+        # The speaker opens its device on a thread of its own, which a busy
+        # machine can run late, and keeps it open for its close delay.
+        until(server.streams, lambda s: len(s) == 1, TIMEOUT, "the tone's stream, alone")
         inputs = server.pactl("list", "sink-inputs").stdout
-        assert len(server.streams()) == 1, f"after the tone the probe has streams {server.streams()}"
-        assert 'client.api = "pipewire-pulse"' not in inputs, \
+        assert "Sink Input #" in inputs and 'client.api = "pipewire-pulse"' not in inputs, \
             f"the tone went through the PulseAudio layer: {inputs[-1500:]}"
     played(probe, "pipewire", session)
 

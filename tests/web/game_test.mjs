@@ -220,10 +220,18 @@ play('title', async (browser, url) => {
   const shown = await log(page, 'frames');
   const title = shown.find((f) => f.corner === DARKGRAY).t;
   const boardat = shown.find((f) => f.corner === BLACK).t;
-  // The pause runs from the drawing, and on a busy machine the title's first
-  // frame can reach the canvas a few hundred milliseconds after it; the
-  // exact 5000 ms is the headless machine's to check, on its virtual clock.
-  assert.ok(boardat - title >= 4500 && boardat - title < 6500, `board ${boardat - title} ms after the title`);
+  // The pause runs from the drawing, and a picture reaches the canvas in the
+  // animation frame the game asks for as it begins to wait, which on a busy
+  // machine can come hundreds of milliseconds later. So the pause is timed
+  // from the game's asking for the title's frame: the board is not on the
+  // canvas sooner than 5000 ms after it, and the game asks for the board's
+  // frame in moments. The exact 5000 ms is the headless machine's to check,
+  // on its virtual clock.
+  const asks = await log(page, 'asks');
+  const asked = (t) => asks.findLast((a) => a <= t);
+  assert.ok(boardat - asked(title) >= 4999, `board ${boardat - asked(title)} ms after the title's frame was asked for`);
+  assert.ok(asked(boardat) - asked(title) < 6500,
+            `the board's frame asked for ${asked(boardat) - asked(title)} ms after the title's`);
   assert.deepEqual(page.errors, []);
 });
 

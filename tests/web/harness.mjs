@@ -156,11 +156,12 @@ export async function onscreen(page, x, y) {
 // Before the page's own scripts: the canvas the game draws its picture on,
 // logs of every frame the game shows (when, its rows, and the colour of the
 // top-left corner inside the border if among them), of the animation frames
-// as they come and of the tones (in page time, and in the audio
-// context's time, which runs only while it plays), without changing what any
-// of them does.
+// as they are asked for and as they come, and of the tones (in page time,
+// and in the audio context's time, which runs only while it plays), without
+// changing what any of them does.
 export function watch() {
   window.frames_ = [];
+  window.asks_ = [];
   window.ticks_ = [];
   window.tones_ = [];
   const put = CanvasRenderingContext2D.prototype.putImageData;
@@ -173,6 +174,7 @@ export function watch() {
   };
   const ask = window.requestAnimationFrame;
   window.requestAnimationFrame = function (callback) {
+    window.asks_.push(performance.now());
     return ask.call(window, (t) => {
       window.ticks_.push(performance.now());
       callback(t);
@@ -202,7 +204,7 @@ export async function open(browser, url, viewport = { width: 1400, height: 1100 
   return page;
 }
 
-// The page's logs, as watch keeps them: frames, ticks or tones.
+// The page's logs, as watch keeps them: frames, asks, ticks or tones.
 export function log(page, name) {
   return page.evaluate((n) => window[n + '_'], name);
 }
