@@ -223,13 +223,14 @@ play('title', async (browser, url) => {
   // The pause runs from the drawing, and a picture reaches the canvas in the
   // animation frame the game asks for as it begins to wait, which on a busy
   // machine can come hundreds of milliseconds later. So the pause is timed
-  // from the game's asking for the title's frame: the board is not on the
-  // canvas sooner than 5000 ms after it, and the game asks for the board's
-  // frame in moments. The exact 5000 ms is the headless machine's to check,
-  // on its virtual clock.
+  // from the game's asking for the title's frame, moments after the pause
+  // began (a busy machine can hold the page between the two: a quarter of a
+  // second is allowed), and the game asks for the board's frame moments
+  // after the pause ends. The exact 5000 ms is the headless machine's to
+  // check, on its virtual clock.
   const asks = await log(page, 'asks');
   const asked = (t) => asks.findLast((a) => a <= t);
-  assert.ok(boardat - asked(title) >= 4999, `board ${boardat - asked(title)} ms after the title's frame was asked for`);
+  assert.ok(boardat - asked(title) >= 4750, `board ${boardat - asked(title)} ms after the title's frame was asked for`);
   assert.ok(asked(boardat) - asked(title) < 6500,
             `the board's frame asked for ${asked(boardat) - asked(title)} ms after the title's`);
   assert.deepEqual(page.errors, []);
