@@ -17,3 +17,33 @@ def status(pid, field):
             if line.startswith(field + ":"):
                 return int(line.split()[1])
     return 0
+
+
+def threads(pid):
+    """Each of the process's threads, and each of its children, as its name,
+    state and the kernel call it waits in: for a failure to say what a
+    process that did not end was doing."""
+    def one(task):
+        try:
+            with open(f"{task}/comm") as f:
+                name = f.read().strip()
+            with open(f"{task}/stat") as f:
+                state = f.read().rsplit(")", 1)[1].split()[0]
+            with open(f"{task}/wchan") as f:
+                wchan = f.read().strip()
+            return f"{name} {state} {wchan or '-'}"
+        except OSError as e:
+            return f"{task}: {e.strerror}"
+    seen = []
+    try:
+        tids = sorted(os.listdir(f"/proc/{pid}/task"), key=int)
+    except OSError as e:
+        return [f"/proc/{pid}: {e.strerror}"]
+    for tid in tids:
+        seen.append(one(f"/proc/{pid}/task/{tid}"))
+        try:
+            with open(f"/proc/{pid}/task/{tid}/children") as f:
+                seen += [f"child {child}: " + one(f"/proc/{child}") for child in f.read().split()]
+        except OSError:
+            pass
+    return seen
