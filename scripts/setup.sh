@@ -10,15 +10,15 @@ playpackages="cmake g++ make pkg-config libsdl2-dev libx11-dev libxi-dev libwayl
 # The Windows build: the cross compiler, what fetches and unpacks Debian's
 # own SDL2 source to build it for Windows, the zip and the installer's maker.
 windowspackages="cmake make g++-mingw-w64-x86-64-posix hershey-fonts-data dpkg-dev zip nsis"
-# What the tests and benchmarks need besides, by purpose: building them and
-# the Python that drives them; an X server, xdotool and a desktop with a
-# window manager; Wayland compositors, one with a seat and XWayland and one
-# without, screenshots of them and the libraries of an input client; sound
-# servers of their own; the checks of the desktop files and the Debian
-# package; the fuzzer and valgrind; the browser build and Chromium (a
-# NodeSource nodejs brings its own npm); the Windows build and Wine to run it;
-# the house style's checks.
-testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxtst-dev python3 python3-pytest"
+# What the tests and benchmarks need besides, by purpose: building them, the
+# Python that drives them and gdb to tell where a program that did not end was
+# held; an X server, xdotool and a desktop with a window manager; Wayland
+# compositors, one with a seat and XWayland and one without, screenshots of
+# them and the libraries of an input client; sound servers of their own; the
+# checks of the desktop files and the Debian package; the fuzzer and valgrind;
+# the browser build and Chromium (a NodeSource nodejs brings its own npm); the
+# Windows build and Wine to run it; the house style's checks.
+testlibpackages="libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libxtst-dev python3 python3-pytest gdb"
 testxpackages="xvfb xauth xdotool x11-apps x11-utils openbox"
 testwaylandpackages="sway xwayland x11-xserver-utils weston grim libwayland-bin libxkbcommon-dev libdecor-0-plugin-1-cairo"
 testsoundpackages="pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon"

@@ -1,6 +1,8 @@
 """What the kernel counts for a running process, for the tests and benchmarks."""
 
 import os
+import shutil
+import subprocess
 
 
 def cpuseconds(pid):
@@ -47,3 +49,34 @@ def threads(pid):
         except OSError:
             pass
     return seen
+
+
+def holders(stream):
+    """The processes, other than this one, that hold the pipe behind stream
+    open: a program's output does not end while a child it left holds it."""
+    pipe = f"pipe:[{os.fstat(stream.fileno()).st_ino}]"
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        if int(pid) == os.getpid():
+            continue
+        try:
+            if any(os.readlink(f"/proc/{pid}/fd/{fd}") == pipe for fd in os.listdir(f"/proc/{pid}/fd")):
+                with open(f"/proc/{pid}/comm") as f:
+                    found.append(f"{pid} {f.read().strip()}")
+        except OSError:
+            pass
+    return found
+
+
+def stacks(pid):
+    """Each thread's calls as gdb finds them, for a failure to say where a
+    process that did not end was held."""
+    if not shutil.which("gdb"):
+        return "(no gdb to look)"
+    try:
+        done = subprocess.run(["gdb", "-nx", "-batch", "-p", str(pid), "-ex", "thread apply all bt 16"],
+                              capture_output=True, text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        return "(gdb took over 60 s)"
+    return "\n".join(line for line in (done.stdout + done.stderr).splitlines()
+                     if line.startswith(("#", "Thread", "ptrace", "warning: process")))
