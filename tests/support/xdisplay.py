@@ -13,7 +13,6 @@ import functools
 import os
 import select
 import shlex
-import shutil
 import signal
 import struct
 import subprocess
@@ -117,18 +116,18 @@ def desktop(width, height, wm=True):
                 # into openbox's own queue, to wait there until some later
                 # event wakes the loop. The desktop is ready once openbox
                 # runs its startup command, just before the loop.
-                folder = tempfile.mkdtemp()
-                running = os.path.join(folder, "running")
-                manager = subprocess.Popen(["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(running)}"],
-                                           env=xenv(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                deadline = time.monotonic() + TIMEOUT
-                while not os.path.exists(running):
-                    if manager.poll() is not None:
-                        raise AssertionError("the window manager ended")
-                    if time.monotonic() > deadline:
-                        raise AssertionError("the window manager did not start")
-                    time.sleep(0.05)
-                shutil.rmtree(folder)
+                with tempfile.TemporaryDirectory() as folder:
+                    running = os.path.join(folder, "running")
+                    started = ["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(running)}"]
+                    manager = subprocess.Popen(started, env=xenv(), stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL)
+                    deadline = time.monotonic() + TIMEOUT
+                    while not os.path.exists(running):
+                        if manager.poll() is not None:
+                            raise AssertionError("the window manager ended")
+                        if time.monotonic() > deadline:
+                            raise AssertionError("the window manager did not start")
+                        time.sleep(0.05)
             yield xvfb
         finally:
             if manager:
@@ -259,6 +258,12 @@ def xlib():
     x.XGetPixel.restype = ctypes.c_ulong
     x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
     x.XFree.argtypes = [ctypes.c_void_p]
+    x.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XPending.argtypes = [ctypes.c_void_p]
+    x.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
+    x.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
     return x
 
 
