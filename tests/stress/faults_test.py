@@ -15,7 +15,7 @@ import tempfile
 import threading
 import time
 
-from ega import BLACK, YELLOW
+from ega import BLACK, DARKGRAY, YELLOW
 from procstat import cpuseconds, holders, stacks, status, threads
 from tolvenix import FAREWELL, NOVIDEO, run
 from waiting import waitfor
@@ -405,7 +405,11 @@ def test_smallscreen(start):
                 f"the window does not fit on the {width}x{height} screen"
             pic = picture(win)
             assert pic.w < 640 and abs(pic.w * 3 - pic.h * 4) < 4, f"the window is {pic.w}x{pic.h}, not below 1x at 4:3"
-            waitfor(lambda: screenshot().at(pic.x + pic.w // 2, pic.y + 5) == BLACK, TITLE + 5.0, "the board")
+            # The top middle: black before the first frame, the title's dark
+            # grey, then the board's black.
+            spot = pic.x + pic.w // 2, pic.y + 5
+            waitfor(lambda: screenshot().at(*spot) == DARKGRAY, TITLE, "the title")
+            waitfor(lambda: screenshot().at(*spot) == BLACK, TITLE + 5.0, "the board")
             xdotool("key", "a")
             ended(p, 5, f"{width}x{height} screen")
 
