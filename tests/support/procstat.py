@@ -75,8 +75,8 @@ def stacks(pid):
         return "(no gdb to look)"
     try:
         done = subprocess.run(["gdb", "-nx", "-batch", "-p", str(pid), "-ex", "thread apply all bt 16"],
-                              capture_output=True, text=True, timeout=60)
+                              capture_output=True, text=True, timeout=20)
     except subprocess.TimeoutExpired:
-        return "(gdb took over 60 s)"
+        return "(gdb took over 20 s)"
     return "\n".join(line for line in (done.stdout + done.stderr).splitlines()
                      if line.startswith(("#", "Thread", "ptrace", "warning: process")))
