@@ -16,7 +16,7 @@ import threading
 import time
 
 from ega import BLACK, DARKGRAY, YELLOW
-from procstat import cpuseconds, holders, stacks, status, threads
+from procstat import cpuseconds, stacks, status, threads
 from tolvenix import FAREWELL, NOVIDEO, run
 from waiting import waitfor
 from xdisplay import (click, closewindow, desktop, findwindow, free, geometry, noxenv, picture, push, screenshot,
@@ -49,8 +49,7 @@ def ended(p, within, what):
         out, err = p.communicate(timeout=within)
     except subprocess.TimeoutExpired as e:
         raise AssertionError(f"{what}: the game had not ended after {within} s; it had written {e.output!r}; "
-                             f"its threads and children: {threads(p.pid)}; its output held open by "
-                             f"{holders(p.stdout)}; its calls:\n{stacks(p.pid)}") from e
+                             f"its threads and children: {threads(p.pid)}; its calls:\n{stacks(p.pid)}") from e
     took = time.monotonic() - since
     print(f"{what}: ended {took:.2f} s later, exit status {p.returncode}")
     assert p.returncode == 0, f"exit status {p.returncode}: {err}"

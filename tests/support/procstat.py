@@ -51,23 +51,6 @@ def threads(pid):
     return seen
 
 
-def holders(stream):
-    """The processes, other than this one, that hold the pipe behind stream
-    open: a program's output does not end while a child it left holds it."""
-    pipe = f"pipe:[{os.fstat(stream.fileno()).st_ino}]"
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        if int(pid) == os.getpid():
-            continue
-        try:
-            if any(os.readlink(f"/proc/{pid}/fd/{fd}") == pipe for fd in os.listdir(f"/proc/{pid}/fd")):
-                with open(f"/proc/{pid}/comm") as f:
-                    found.append(f"{pid} {f.read().strip()}")
-        except OSError:
-            pass
-    return found
-
-
 def stacks(pid):
     """Each thread's calls as gdb finds them, for a failure to say where a
     process that did not end was held."""
